@@ -1,0 +1,422 @@
+#include "mainwindow.h"
+#include "devicepaths.h"
+#include "ui_mainwindow.h"
+
+#include "qcopchannel.h"
+#include <QDataStream>
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QIODevice>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+
+const QString completionLine = QStringLiteral("Successfully terminated.");
+const QString crashedTitle = QStringLiteral("Ipkg Crashed!");
+const QString listCrashedText = QStringLiteral(
+    "Ipkg crashed while trying to retreive a list of packages.\nUnable to get package list.");
+const QString unknownErrorTitle = QStringLiteral("Ipkg Unknown Error");
+const int tallSpacer = 350;
+const int shortSpacer = 28;
+const int spacerWidth = 20;
+
+// The package name of a list entry: its text before the first " - ", or all of it.
+QString packageName(const QString &entryText)
+{
+    return entryText.split(QStringLiteral(" - "), Qt::KeepEmptyParts).first();
+}
+
+// Drops lines from the end up to and including the last completion line. Returns false, with
+// the list emptied, when there is no completion line.
+bool cutAtCompletionLine(QStringList &lines)
+{
+    while (!lines.isEmpty()) {
+        if (lines.last().trimmed() == completionLine) {
+            lines.removeLast();
+            return true;
+        }
+        lines.removeLast();
+    }
+    return false;
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    ui->setupUi(this);
+    ui->lineEdit_search->installEventFilter(this);
+    ui->plainTextEdit_output->installEventFilter(this);
+    setSpacerHeight(tallSpacer);
+
+    appChannel = new QCopChannel(QStringLiteral("crateman"), this);
+    connect(appChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
+    powerChannel = new QCopChannel(QStringLiteral("qte/slatebasepowerchannel"), this);
+    connect(powerChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
+    keyboardChannel = new QCopChannel(QStringLiteral("qte/slatebasevkbchannel"), this);
+    connect(keyboardChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
+
+    QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
+    QCopChannel::flush();
+
+    connect(&ipkgProcess, &QProcess::errorOccurred, this, &MainWindow::processError);
+    connect(&ipkgProcess, &QProcess::readyReadStandardOutput, this, &MainWindow::ipkgOutput);
+    connect(&ipkgProcess, &QProcess::readyReadStandardError, this, &MainWindow::ipkgOutput);
+    disconnectFinished();
+}
+
+MainWindow::~MainWindow()
+{
+    QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/off"));
+    QCopChannel::flush();
+    delete ui;
+}
+
+void MainWindow::OnLoad()
+{
+    notifyLauncherShowed();
+    renewTitleInfo(QStringLiteral("Package Manager"));
+    if (QFile::exists(DevicePaths::ipkg()))
+        startListRun(QStringLiteral("list"));
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == ui->lineEdit_search) {
+            qDebug() << "FocusIn\n";
+            setSpacerHeight(tallSpacer);
+        } else if (watched == ui->plainTextEdit_output) {
+            qDebug() << "FocusIn\n";
+            // The output pane never keeps the focus; the list takes it.
+            ui->listWidget_main->setFocus(Qt::MouseFocusReason);
+            setSpacerHeight(shortSpacer);
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        if (watched == ui->lineEdit_search) {
+            qDebug() << "FocusOut";
+            qDebug() << "lineEdit_search\n";
+            setSpacerHeight(shortSpacer);
+        } else if (watched == ui->plainTextEdit_output) {
+            qDebug() << "FocusOut";
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::MsgHandler(const QString &message, const QByteArray &)
+{
+    qDebug() << message;
+}
+
+void MainWindow::notifyLauncherShowed()
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream << "crateman";
+    QCopChannel::send(QStringLiteral("launcher"), QStringLiteral("app/showed"), data);
+    QCopChannel::flush();
+}
+
+void MainWindow::renewTitleInfo(QString title)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    stream << title;
+    QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("title changed"), data);
+    QCopChannel::flush();
+}
+
+void MainWindow::setSpacerHeight(int height)
+{
+    ui->verticalSpacer->changeSize(spacerWidth, height, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // changeSize() alone leaves the layout's cached geometry in place.
+    ui->verticalLayout->invalidate();
+}
+
+// ---- Runs of the package tool ----
+
+void MainWindow::startIpkg(const QStringList &arguments)
+{
+    runOutputStart = -1;
+    ipkgProcess.start(DevicePaths::ipkg(), arguments, QIODevice::ReadWrite);
+    // The tool must never wait for an answer from us: a question it asks reads end-of-file
+    // and takes its default.
+    ipkgProcess.closeWriteChannel();
+}
+
+void MainWindow::disconnectFinished()
+{
+    disconnect(&ipkgProcess, &QProcess::finished, nullptr, nullptr);
+}
+
+void MainWindow::setRadioButtonsEnabled(bool on)
+{
+    ui->radioButton_show_all->setEnabled(on);
+    ui->radioButton_show_installed->setEnabled(on);
+    ui->radioButton_show_repositories->setEnabled(on);
+}
+
+void MainWindow::startListRun(const QString &command)
+{
+    // A list run keeps older connections of finished. Both toggled() calls of one mode switch
+    // come here; the second connection would only repeat the first, so none is added twice.
+    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::listFinished,
+            Qt::UniqueConnection);
+    // No mode switch under a running list, the first one at start-up included.
+    setRadioButtonsEnabled(false);
+    startIpkg({command});
+}
+
+void MainWindow::ipkgOutput()
+{
+    QByteArray bytes = ipkgProcess.readAllStandardOutput();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    if (bytes.isEmpty())
+        return;
+
+    // Each read goes exactly where the text before it ended, so a line split across two reads
+    // stays one line; a run's output starts on a line of its own.
+    QPlainTextEdit *pane = ui->plainTextEdit_output;
+    QScrollBar *scrollBar = pane->verticalScrollBar();
+    const bool atBottom = scrollBar->value() == scrollBar->maximum();
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+    if (runOutputStart < 0) {
+        if (!cursor.atBlockStart())
+            cursor.insertBlock();
+        runOutputStart = cursor.position();
+    }
+    cursor.insertText(QString::fromLatin1(bytes));
+    if (atBottom)
+        scrollBar->setValue(scrollBar->maximum());
+}
+
+QString MainWindow::runOutput() const
+{
+    if (runOutputStart < 0)
+        return QString();
+    return ui->plainTextEdit_output->document()->toPlainText().mid(runOutputStart);
+}
+
+void MainWindow::processError(QProcess::ProcessError err)
+{
+    QString title;
+    QString text;
+    switch (err) {
+    case QProcess::FailedToStart:
+        title = QStringLiteral("Failed To Start");
+        text = QStringLiteral("The ipkg process failed to start.");
+        break;
+    case QProcess::Crashed:
+        title = QStringLiteral("Crashed");
+        text = QStringLiteral("The ipkg process crashed.");
+        break;
+    case QProcess::Timedout:
+        title = QStringLiteral("Timed Out");
+        text = QStringLiteral("The ipkg process timed out.");
+        break;
+    case QProcess::ReadError:
+        title = QStringLiteral("Read Error");
+        text = QStringLiteral("The ipkg process experienced a read error.");
+        break;
+    case QProcess::WriteError:
+        title = QStringLiteral("Write Error");
+        text = QStringLiteral("The ipkg process experienced a write error.");
+        break;
+    case QProcess::UnknownError:
+        title = QStringLiteral("Unknown Error");
+        text = QStringLiteral("The ipkg process experienced an unknown error.");
+        break;
+    default:
+        title = QStringLiteral("Default Error");
+        text = QStringLiteral(
+            "The ipkg process experienced an error not handled by the switch statement.");
+        break;
+    }
+    QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+// ---- Lists and search ----
+
+void MainWindow::radioButton_show_all_toggled(bool)
+{
+    setRadioButtonsEnabled(false);
+    ui->plainTextEdit_output->clear();
+    if (ui->radioButton_show_all->isChecked()) {
+        startListRun(QStringLiteral("list"));
+    } else if (ui->radioButton_show_installed->isChecked()) {
+        startListRun(QStringLiteral("list_installed"));
+    } else if (ui->radioButton_show_repositories->isChecked()) {
+        showSourcesList();
+        setRadioButtonsEnabled(true);
+        ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MainWindow::showSourcesList()
+{
+    ui->listWidget_main->clear();
+    QDirIterator entries(DevicePaths::ipkgConfigDir());
+    while (entries.hasNext()) {
+        QFile file(entries.next());
+        file.open(QIODevice::ReadOnly);
+        // Only the first 512 bytes of a source file are looked at, up to a zero byte.
+        QByteArray bytes = file.read(512);
+        const int zero = bytes.indexOf('\0');
+        if (zero >= 0)
+            bytes.truncate(zero);
+        const QStringList lines =
+            QString::fromLatin1(bytes).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList sourceLines = lines.filter(QStringLiteral("src"));
+        if (sourceLines.isEmpty())
+            continue;
+        const QString line = sourceLines.first();
+        qDebug() << line;
+        const QString trimmed = line.trimmed();
+        const bool commentedOut = trimmed.startsWith(QLatin1Char('#'));
+        auto *entry = new QListWidgetItem(trimmed.mid(commentedOut ? 4 : 3), ui->listWidget_main);
+        entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        entry->setData(Qt::CheckStateRole, commentedOut ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
+                              QMessageBox::NoButton);
+        return;
+    }
+    packageLines = ui->plainTextEdit_output->document()->toPlainText().split(
+        QLatin1Char('\n'), Qt::KeepEmptyParts);
+    if (cutAtCompletionLine(packageLines)) {
+        lineEditSearch_text_changed(QString());
+        ui->plainTextEdit_output->clear();
+        disconnectFinished();
+        setRadioButtonsEnabled(true);
+        return;
+    }
+    QMessageBox::critical(this, unknownErrorTitle,
+                          QStringLiteral("The output from ipkg was unexpected and could not be "
+                                         "understood.  Unable to get package list."),
+                          QMessageBox::Ok, QMessageBox::NoButton);
+    disconnectFinished();
+    // Give the user a way on: another list can be chosen.
+    setRadioButtonsEnabled(true);
+}
+
+void MainWindow::lineEditSearch_text_changed(QString)
+{
+    ui->listWidget_main->clear();
+    const QString text = ui->lineEdit_search->text();
+    for (const QString &line : std::as_const(packageLines)) {
+        if (line.indexOf(text, 0, Qt::CaseInsensitive) != -1)
+            ui->listWidget_main->insertItem(ui->listWidget_main->count(), line);
+    }
+    ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Package operations ----
+
+void MainWindow::pushButton_install_clicked()
+{
+    operation_helper(QStringLiteral("install"));
+}
+
+void MainWindow::pushButton_remove_clicked()
+{
+    operation_helper(QStringLiteral("remove"));
+}
+
+void MainWindow::pushButton_upgrade_clicked()
+{
+    operation_helper(QStringLiteral("upgrade"));
+}
+
+void MainWindow::operation_helper(QString command)
+{
+    QStringList arguments{command};
+    const QList<QListWidgetItem *> selected = ui->listWidget_main->selectedItems();
+    for (const QListWidgetItem *entry : selected) {
+        const QString name = packageName(entry->data(Qt::DisplayRole).toString());
+        // The tool would read such a name as one of its options.
+        if (name.startsWith(QLatin1Char('-'))) {
+            QMessageBox::critical(
+                this, QStringLiteral("Invalid Package Name"),
+                QStringLiteral("The selected entry \"%1\" is not a valid package name.\nNothing "
+                               "was done.")
+                    .arg(name),
+                QMessageBox::Ok, QMessageBox::NoButton);
+            setRadioButtonsEnabled(true);
+            return;
+        }
+        arguments << name;
+    }
+    ui->plainTextEdit_output->clear();
+    disconnectFinished();
+    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::ipkgFinished);
+    startIpkg(arguments);
+}
+
+void MainWindow::pushButton_update_clicked()
+{
+    disconnectFinished();
+    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::updateFinished);
+    startIpkg({QStringLiteral("update")});
+}
+
+void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        QMessageBox::critical(this, crashedTitle,
+                              QStringLiteral("Ipkg crashed while trying to install packages.\n"
+                                             "Packages may not have installed correctly."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    QStringList lines = ui->plainTextEdit_output->document()->toPlainText().split(
+        QLatin1Char('\n'), Qt::KeepEmptyParts);
+    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    lineEditSearch_text_changed(QString());
+    disconnectFinished();
+    if (!lines.isEmpty() && lines.last().trimmed() == completionLine) {
+        QMessageBox::information(this, QStringLiteral("Ipkg Completed!"),
+                                 QStringLiteral("Packages succesfully installed."),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+        radioButton_show_all_toggled(true);
+        return;
+    }
+    QMessageBox::critical(this, QStringLiteral("Ipkg failed!"),
+                          QStringLiteral("Ipkg did not respond as expected.\n Packages may not "
+                                         "be installed correctly."),
+                          QMessageBox::Ok, QMessageBox::NoButton);
+    setRadioButtonsEnabled(true);
+}
+
+void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
+                              QMessageBox::NoButton);
+    } else {
+        // Only this run's own output counts: text left in the pane from an earlier run must
+        // not make a failed update pass.
+        packageLines = runOutput().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+        if (!cutAtCompletionLine(packageLines))
+            QMessageBox::critical(this, unknownErrorTitle,
+                                  QStringLiteral("The output from ipkg was unexpected and could "
+                                                 "not be understood.  Package data may not be "
+                                                 "updated."),
+                                  QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    disconnectFinished();
+    radioButton_show_all_toggled(true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QProcess>
+#include <QStringList>
+
+class QCopChannel;
+class Ui_MainWindow;
+
+// The package manager's one window: the package list with its search field and list modes,
+// the package tool's output, and the runs of the package tool behind them.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up step, called once after the window is shown.
+    void OnLoad();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void MsgHandler(const QString &message, const QByteArray &data);
+
+private slots:
+    void ipkgOutput();
+    void processError(QProcess::ProcessError err);
+    void ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void listFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void updateFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void radioButton_show_all_toggled(bool);
+    void lineEditSearch_text_changed(QString);
+    void pushButton_install_clicked();
+    void pushButton_remove_clicked();
+    void pushButton_update_clicked();
+    void pushButton_upgrade_clicked();
+
+private:
+    void notifyLauncherShowed();
+    void renewTitleInfo(QString title);
+    void operation_helper(QString command);
+
+    void startListRun(const QString &command);
+    void startIpkg(const QStringList &arguments);
+    void disconnectFinished();
+    void setRadioButtonsEnabled(bool on);
+    void setSpacerHeight(int height);
+    void showSourcesList();
+    QString runOutput() const;
+
+    Ui_MainWindow *ui;
+    QProcess ipkgProcess;
+    QStringList packageLines;
+    QCopChannel *appChannel;
+    QCopChannel *powerChannel;
+    QCopChannel *keyboardChannel;
+
+    // Where in the output pane the current run's output begins; -1 until it writes any.
+    int runOutputStart = -1;
+};

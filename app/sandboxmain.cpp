@@ -1,0 +1,53 @@
+// crateman-sandbox ROOT [Qt options]: the package manager on a sandbox tree instead of the
+// device's own paths, for trying it out and for tests. An interrupt or termination signal
+// closes the window as Quit does, so the program ends the way it does on the device.
+
+#include "devicepaths.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2];
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2 || argv[1][0] == '-') {
+        QTextStream(stderr) << "usage: crateman-sandbox ROOT [Qt options]\n";
+        return 2;
+    }
+    DevicePaths::setSandboxRoot(QString::fromLocal8Bit(argv[1]));
+
+    QApplication app(argc, argv);
+    MainWindow window;
+
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe);
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte;
+        [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
+        window.close();
+    });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    window.show();
+    window.resize(768, 988);
+    window.OnLoad();
+    return app.exec();
+}

@@ -1,0 +1,39 @@
+#include "appfixture.h"
+
+#include <QtTest>
+
+void AppFixture::create()
+{
+    window = std::make_unique<MainWindow>();
+    window->show();
+    window->resize(768, 988);
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("window not exposed");
+}
+
+void AppFixture::start()
+{
+    create();
+    window->OnLoad();
+}
+
+QStringList AppFixture::listTexts() const
+{
+    QStringList texts;
+    for (int row = 0; row < list()->count(); ++row)
+        texts << list()->item(row)->text();
+    return texts;
+}
+
+QList<bool> AppFixture::radiosEnabled() const
+{
+    return {radio("radioButton_show_all")->isEnabled(),
+            radio("radioButton_show_installed")->isEnabled(),
+            radio("radioButton_show_repositories")->isEnabled()};
+}
+
+void AppFixture::invoke(const char *slot)
+{
+    if (!QMetaObject::invokeMethod(window.get(), slot))
+        qFatal("no slot %s", slot);
+}

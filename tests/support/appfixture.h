@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mainwindow.h"
+#include "messageboxwatcher.h"
+#include "sandbox.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <memory>
+
+// The main window on a sandbox tree, started as the program starts it, with a watcher that
+// answers its message boxes.
+class AppFixture
+{
+public:
+    Sandbox sandbox;
+    MessageBoxWatcher boxes;
+    std::unique_ptr<MainWindow> window;
+
+    // Builds and shows the window at its program size; OnLoad() runs only when asked for.
+    void create();
+    void start(); // create() and OnLoad()
+
+    template<typename T>
+    T *widget(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+    QListWidget *list() const { return widget<QListWidget>("listWidget_main"); }
+    QPlainTextEdit *pane() const { return widget<QPlainTextEdit>("plainTextEdit_output"); }
+    QLineEdit *search() const { return widget<QLineEdit>("lineEdit_search"); }
+    QRadioButton *radio(const char *name) const { return widget<QRadioButton>(name); }
+
+    QStringList listTexts() const;
+    // Enabled states of the three mode buttons, all, installed, sources.
+    QList<bool> radiosEnabled() const;
+    // Calls one of the window's slots by name, as the toolbar does.
+    void invoke(const char *slot);
+};

@@ -1,0 +1,32 @@
+#include "messageboxwatcher.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+MessageBoxWatcher::MessageBoxWatcher()
+{
+    connect(&m_timer, &QTimer::timeout, this, &MessageBoxWatcher::dismissOpenBox);
+    m_timer.start(5);
+}
+
+QStringList MessageBoxWatcher::titles() const
+{
+    QStringList result;
+    for (const Box &box : m_boxes)
+        result << box.title;
+    return result;
+}
+
+void MessageBoxWatcher::dismissOpenBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || box->property("watcherSeen").toBool())
+        return;
+    box->setProperty("watcherSeen", true);
+    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                    box->standardButtons(), box->defaultButton()});
+    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        ok->click();
+    else
+        box->reject();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QTimer>
+
+// Watches for modal message boxes, records what each one said and presses its Ok button,
+// so that code which shows a box and waits for it goes on.
+class MessageBoxWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QWidget *parent;
+        QMessageBox::StandardButtons buttons;
+        QPushButton *defaultButton;
+    };
+
+    MessageBoxWatcher();
+
+    const QList<Box> &boxes() const { return m_boxes; }
+    QStringList titles() const;
+    void clear() { m_boxes.clear(); }
+
+private:
+    void dismissOpenBox();
+
+    QTimer m_timer;
+    QList<Box> m_boxes;
+};

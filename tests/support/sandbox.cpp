@@ -1,0 +1,64 @@
+#include "sandbox.h"
+#include "devicepaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+Sandbox::Sandbox()
+{
+    DevicePaths::setSandboxRoot(root());
+}
+
+Sandbox::~Sandbox()
+{
+    DevicePaths::setSandboxRoot(QString());
+}
+
+QString Sandbox::path(const QString &relative) const
+{
+    return m_dir.filePath(relative.startsWith(QLatin1Char('/')) ? relative.mid(1) : relative);
+}
+
+void Sandbox::writeFile(const QString &relative, const QByteArray &content)
+{
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(file));
+    out.write(content);
+}
+
+void Sandbox::writeScript(const QString &relative, const QByteArray &body)
+{
+    writeFile(relative, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(path(relative), QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup);
+}
+
+void Sandbox::writeTool(const QByteArray &body)
+{
+    const QByteArray prologue = "ROOT='" + root().toLocal8Bit() +
+                                "'\nARGS=\"$ROOT/tool-runs\"\n"
+                                "(IFS=\"$(printf '\\t')\"; printf '%s\\n' \"$*\") >> \"$ARGS\"\n"
+                                "release() { while [ ! -e \"$ROOT/release-$1\" ]; do sleep "
+                                "0.01; done; }\n";
+    writeScript(QStringLiteral("/opt/bin/ipkg"), prologue + body);
+}
+
+QStringList Sandbox::toolRuns() const
+{
+    QFile runs(path(QStringLiteral("tool-runs")));
+    if (!runs.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromLocal8Bit(runs.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+void Sandbox::release(const QString &name)
+{
+    writeFile(QStringLiteral("release-") + name, QByteArray());
+}

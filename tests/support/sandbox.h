@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary device tree that the application's code is pointed at. The package tool in it
+// is a small shell script that a test writes to play a given output, exit code or crash.
+class Sandbox
+{
+public:
+    Sandbox();
+    ~Sandbox();
+
+    QString root() const { return m_dir.path(); }
+    QString path(const QString &relative) const;
+
+    // Writes an executable "/bin/sh" script at the given place in the tree.
+    void writeScript(const QString &relative, const QByteArray &body);
+    // Writes the package tool. The script finds $ROOT set to the sandbox root, and $ARGS
+    // naming a file that gets one line per run with the arguments of that run.
+    void writeTool(const QByteArray &body);
+    void writeFile(const QString &relative, const QByteArray &content);
+
+    // One entry per run of the tool: its arguments, tab-separated.
+    QStringList toolRuns() const;
+
+    // A tool script that waits with `release NAME` until the test calls release(NAME).
+    void release(const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+};
