@@ -45,8 +45,7 @@ bool cutAtCompletionLine(QStringList &lines)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
-    : QMainWindow(parent), ui(new Ui_MainWindow)
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWindow)
 {
     ui->setupUi(this);
     ui->lineEdit_search->installEventFilter(this);
@@ -266,7 +265,9 @@ void MainWindow::showSourcesList()
     QDirIterator entries(DevicePaths::ipkgConfigDir());
     while (entries.hasNext()) {
         QFile file(entries.next());
-        file.open(QIODevice::ReadOnly);
+        // What cannot be opened (".", "..", sub-directories, unreadable files) adds nothing.
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         // Only the first 512 bytes of a source file are looked at, up to a zero byte.
         QByteArray bytes = file.read(512);
         const int zero = bytes.indexOf('\0');
@@ -294,8 +295,8 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::NoButton);
         return;
     }
-    packageLines = ui->plainTextEdit_output->document()->toPlainText().split(
-        QLatin1Char('\n'), Qt::KeepEmptyParts);
+    packageLines = ui->plainTextEdit_output->document()->toPlainText().split(QLatin1Char('\n'),
+                                                                             Qt::KeepEmptyParts);
     if (cutAtCompletionLine(packageLines)) {
         lineEditSearch_text_changed(QString());
         ui->plainTextEdit_output->clear();
@@ -389,8 +390,8 @@ void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
     disconnectFinished();
     if (!lines.isEmpty() && lines.last().trimmed() == completionLine) {
         QMessageBox::information(this, QStringLiteral("Ipkg Completed!"),
-                                 QStringLiteral("Packages succesfully installed."),
-                                 QMessageBox::Ok, QMessageBox::NoButton);
+                                 QStringLiteral("Packages succesfully installed."), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
         radioButton_show_all_toggled(true);
         return;
     }

@@ -140,8 +140,10 @@ public:
 
     void retranslateUi(QMainWindow *MainWindow)
     {
-        MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "MainWindow", nullptr));
-        pushButton_clear_search->setText(QCoreApplication::translate("MainWindow", "Clear", nullptr));
+        MainWindow->setWindowTitle(
+            QCoreApplication::translate("MainWindow", "MainWindow", nullptr));
+        pushButton_clear_search->setText(
+            QCoreApplication::translate("MainWindow", "Clear", nullptr));
         radioButton_show_all->setText(
             QCoreApplication::translate("MainWindow", "All Packages", nullptr));
         radioButton_show_installed->setText(

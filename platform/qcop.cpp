@@ -65,8 +65,8 @@ int listen(QCoreApplication &app, const QStringList &channels)
     QObject::connect(&listener, &QCopListener::heard,
                      [](const QString &channel, const QString &message, const QByteArray &data) {
                          QTextStream out(stdout);
-                         out << channel << '\t' << message << '\t'
-                             << QCopListener::describe(data) << '\n';
+                         out << channel << '\t' << message << '\t' << QCopListener::describe(data)
+                             << '\n';
                          out.flush();
                      });
     if (!listener.listen(channels)) {

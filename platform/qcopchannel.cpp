@@ -36,11 +36,9 @@ void QCopChannel::flush()
         return;
     // send() only queues. Messages on one connection reach the bus in order, so the reply to
     // a ping of the bus itself comes after everything queued before it has been taken.
-    QDBusMessage ping =
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                       QStringLiteral("/org/freedesktop/DBus"),
-                                       QStringLiteral("org.freedesktop.DBus.Peer"),
-                                       QStringLiteral("Ping"));
+    QDBusMessage ping = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
     bus.call(ping, QDBus::Block, 5000);
 }
 

@@ -16,9 +16,8 @@ bool QCopListener::listen(const QStringList &channels)
                     QCopWire::signature, this, SLOT(deliver(QString, QString, QByteArray)));
     } else {
         for (const QString &channel : channels)
-            bus.connect(QString(), QCopWire::path, QCopWire::interface, QCopWire::member,
-                        {channel}, QCopWire::signature, this,
-                        SLOT(deliver(QString, QString, QByteArray)));
+            bus.connect(QString(), QCopWire::path, QCopWire::interface, QCopWire::member, {channel},
+                        QCopWire::signature, this, SLOT(deliver(QString, QString, QByteArray)));
     }
     // The match rules are sent without waiting; once the bus has answered a later call it
     // has applied them, so nothing sent after listen() returns is missed.

@@ -94,10 +94,14 @@ void tst_MainWindow::channelMessagesChangeNothing_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("data");
 
-    QTest::addRow("keyboard hidden") << "qte/slatebasevkbchannel" << " VKB/hide " << QByteArray();
-    QTest::addRow("power") << "qte/slatebasepowerchannel" << "suspend" << QByteArray("\x01", 1);
-    QTest::addRow("own channel") << "crateman" << "raise()" << QByteArray();
-    QTest::addRow("unknown with data") << "crateman" << "VKB/hide" << QByteArray(300, '\xff');
+    QTest::addRow("keyboard hidden") << "qte/slatebasevkbchannel"
+                                     << " VKB/hide " << QByteArray();
+    QTest::addRow("power") << "qte/slatebasepowerchannel"
+                           << "suspend" << QByteArray("\x01", 1);
+    QTest::addRow("own channel") << "crateman"
+                                 << "raise()" << QByteArray();
+    QTest::addRow("unknown with data") << "crateman"
+                                       << "VKB/hide" << QByteArray(300, '\xff');
 }
 
 void tst_MainWindow::channelMessagesChangeNothing()

@@ -40,20 +40,33 @@ void tst_MainWindowForm::widgetTree_data()
     QTest::addColumn<QString>("layout");
     QTest::addColumn<int>("position");
 
-    QTest::addRow("search field") << "lineEdit_search" << "QLineEdit" << "horizontalLayout_2" << 0;
-    QTest::addRow("clear button")
-        << "pushButton_clear_search" << "QPushButton" << "horizontalLayout_2" << 1;
-    QTest::addRow("all packages")
-        << "radioButton_show_all" << "QRadioButton" << "horizontalLayout_3" << 0;
-    QTest::addRow("installed packages")
-        << "radioButton_show_installed" << "QRadioButton" << "horizontalLayout_3" << 1;
-    QTest::addRow("package sources")
-        << "radioButton_show_repositories" << "QRadioButton" << "horizontalLayout_3" << 2;
-    QTest::addRow("search row") << "horizontalLayout_2" << "QHBoxLayout" << "verticalLayout" << 0;
-    QTest::addRow("mode row") << "horizontalLayout_3" << "QHBoxLayout" << "verticalLayout" << 1;
-    QTest::addRow("package list") << "listWidget_main" << "QListWidget" << "verticalLayout" << 2;
-    QTest::addRow("output pane")
-        << "plainTextEdit_output" << "QPlainTextEdit" << "verticalLayout" << 3;
+    QTest::addRow("search field") << "lineEdit_search"
+                                  << "QLineEdit"
+                                  << "horizontalLayout_2" << 0;
+    QTest::addRow("clear button") << "pushButton_clear_search"
+                                  << "QPushButton"
+                                  << "horizontalLayout_2" << 1;
+    QTest::addRow("all packages") << "radioButton_show_all"
+                                  << "QRadioButton"
+                                  << "horizontalLayout_3" << 0;
+    QTest::addRow("installed packages") << "radioButton_show_installed"
+                                        << "QRadioButton"
+                                        << "horizontalLayout_3" << 1;
+    QTest::addRow("package sources") << "radioButton_show_repositories"
+                                     << "QRadioButton"
+                                     << "horizontalLayout_3" << 2;
+    QTest::addRow("search row") << "horizontalLayout_2"
+                                << "QHBoxLayout"
+                                << "verticalLayout" << 0;
+    QTest::addRow("mode row") << "horizontalLayout_3"
+                              << "QHBoxLayout"
+                              << "verticalLayout" << 1;
+    QTest::addRow("package list") << "listWidget_main"
+                                  << "QListWidget"
+                                  << "verticalLayout" << 2;
+    QTest::addRow("output pane") << "plainTextEdit_output"
+                                 << "QPlainTextEdit"
+                                 << "verticalLayout" << 3;
 }
 
 void tst_MainWindowForm::widgetTree()

@@ -37,3 +37,22 @@ void AppFixture::invoke(const char *slot)
     if (!QMetaObject::invokeMethod(window.get(), slot))
         qFatal("no slot %s", slot);
 }
+
+bool AppFixture::feedPieces(const QStringList &pieces)
+{
+    for (int i = 1; i < pieces.size(); ++i) {
+        const QString shown = pieces.at(i - 1);
+        if (!QTest::qWaitFor([&] { return pane()->toPlainText().endsWith(shown); }))
+            return false;
+        sandbox.release(QString::number(i));
+    }
+    return true;
+}
+
+void AppFixture::dispatch(const char *slot)
+{
+    for (const char *name :
+         {"radioButton_show_all", "radioButton_show_installed", "radioButton_show_repositories"})
+        radio(name)->setEnabled(false);
+    invoke(slot);
+}

@@ -23,8 +23,7 @@ public:
     void create();
     void start(); // create() and OnLoad()
 
-    template<typename T>
-    T *widget(const char *name) const
+    template <typename T> T *widget(const char *name) const
     {
         T *found = window->findChild<T *>(QLatin1String(name));
         if (!found)
@@ -39,6 +38,12 @@ public:
     QStringList listTexts() const;
     // Enabled states of the three mode buttons, all, installed, sources.
     QList<bool> radiosEnabled() const;
-    // Calls one of the window's slots by name, as the toolbar does.
+    // Lets a tool made with Sandbox::chunkedOutput() go on piece by piece, each piece only
+    // after the window has shown the one before it. False when a piece never showed.
+    bool feedPieces(const QStringList &pieces);
+
+    // Calls one of the window's slots by name.
     void invoke(const char *slot);
+    // The same after disabling the mode buttons, as a command from the toolbar does.
+    void dispatch(const char *slot);
 };

@@ -24,7 +24,7 @@ void MessageBoxWatcher::dismissOpenBox()
         return;
     box->setProperty("watcherSeen", true);
     m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
-                    box->standardButtons(), box->defaultButton()});
+                    box->standardButtons()});
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else

@@ -19,7 +19,6 @@ public:
         QMessageBox::Icon icon;
         QWidget *parent;
         QMessageBox::StandardButtons buttons;
-        QPushButton *defaultButton;
     };
 
     MessageBoxWatcher();

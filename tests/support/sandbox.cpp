@@ -33,9 +33,8 @@ void Sandbox::writeFile(const QString &relative, const QByteArray &content)
 void Sandbox::writeScript(const QString &relative, const QByteArray &body)
 {
     writeFile(relative, "#!/bin/sh\n" + body + "\n");
-    QFile::setPermissions(path(relative), QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner | QFile::ReadGroup |
-                                              QFile::ExeGroup);
+    QFile::setPermissions(path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup);
 }
 
 void Sandbox::writeTool(const QByteArray &body)
@@ -61,4 +60,22 @@ QStringList Sandbox::toolRuns() const
 void Sandbox::release(const QString &name)
 {
     writeFile(QStringLiteral("release-") + name, QByteArray());
+}
+
+QByteArray Sandbox::shellQuote(const QByteArray &text)
+{
+    QByteArray quoted = text;
+    quoted.replace('\'', "'\\''");
+    return '\'' + quoted + '\'';
+}
+
+QByteArray Sandbox::chunkedOutput(const QStringList &pieces, const QByteArray &then)
+{
+    QByteArray body;
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            body += "release " + QByteArray::number(i) + "\n";
+        body += "printf '%s' " + shellQuote(pieces.at(i).toLatin1()) + "\n";
+    }
+    return body + then;
 }

@@ -21,6 +21,12 @@ public:
     void writeTool(const QByteArray &body);
     void writeFile(const QString &relative, const QByteArray &content);
 
+    // A tool body that prints the given pieces of output one after another, each after the
+    // one before it has been released with release("1"), release("2") and so on; then it
+    // runs the given shell commands.
+    static QByteArray chunkedOutput(const QStringList &pieces, const QByteArray &then = {});
+    static QByteArray shellQuote(const QByteArray &text);
+
     // One entry per run of the tool: its arguments, tab-separated.
     QStringList toolRuns() const;
 

@@ -1,0 +1,348 @@
+// The package lists: list runs and their parse, the three modes, the sources list, the
+// search filter, the streaming of the tool's output, and process errors.
+
+#include "appfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString unknownErrorText = QStringLiteral(
+    "The output from ipkg was unexpected and could not be understood.  Unable to get package "
+    "list.");
+const QList<bool> allEnabled{true, true, true};
+const QList<bool> allDisabled{false, false, false};
+
+// A tool that answers "list" and "list_installed" with the given outputs.
+QByteArray listingTool(const QByteArray &all, const QByteArray &installed)
+{
+    return "case \"$1\" in\n"
+           "list) printf '%s' " +
+           Sandbox::shellQuote(all) +
+           " ;;\n"
+           "list_installed) printf '%s' " +
+           Sandbox::shellQuote(installed) + " ;;\nesac";
+}
+
+const QByteArray allPackages = "alpha - 1.0 - First package\n"
+                               "Beta-Tools - 2.1 - Tools for LIBRARIES\n"
+                               "\n"
+                               "gamma - 0.9-r3 - library of things\n"
+                               "Successfully terminated.\n";
+const QByteArray installedPackages = "alpha - 1.0 - First package\nSuccessfully terminated.\n";
+
+} // namespace
+
+class tst_PackageLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listIsEveryLineBeforeLastCompletionLine_data();
+    void listIsEveryLineBeforeLastCompletionLine();
+    void firstListRunHoldsTheModeButtons();
+    void unknownOutputKeepsListAndGivesModesBack();
+    void crashShowsBothBoxesAndKeepsModesDisabled();
+    void toolThatCannotStartIsReported();
+    void modeSwitchRunsOneInstalledList();
+    void sourcesList();
+    void sourcesEntriesAreInertAndUnselectable();
+    void missingSourcesDirectoryGivesEmptyList();
+    void search_data();
+    void search();
+    void searchInSourcesModeShowsPackageLines();
+    void searchTextIsKeptAcrossListRuns();
+};
+
+void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("plain list") << QStringList{"a - 1 - x\nb - 2 - y\nSuccessfully terminated.\n"}
+                                << QStringList{"a - 1 - x", "b - 2 - y"};
+    QTest::addRow("empty lines kept") << QStringList{"a - 1\n\n\nb - 2\nSuccessfully terminated.\n"}
+                                      << QStringList{"a - 1", "", "", "b - 2"};
+    QTest::addRow("lines after the last completion line dropped")
+        << QStringList{"a\nSuccessfully terminated.\nb\nSuccessfully terminated.\ntail 1\ntail 2"}
+        << QStringList{"a", "Successfully terminated.", "b"};
+    QTest::addRow("completion line with white space")
+        << QStringList{"a - 1\n \t Successfully terminated. \n"} << QStringList{"a - 1"};
+    QTest::addRow("completion line without final line break")
+        << QStringList{"a - 1\nSuccessfully terminated."} << QStringList{"a - 1"};
+    QTest::addRow("nothing before the completion line")
+        << QStringList{"Successfully terminated.\n"} << QStringList{};
+    QTest::addRow("line split across two reads stays one entry")
+        << QStringList{"pkg-a - 1", ".0 - desc\nSuccessfully terminated.\n"}
+        << QStringList{"pkg-a - 1.0 - desc"};
+    QTest::addRow("reads ending in a line break add no empty line")
+        << QStringList{"a - 1\n", "b - 2\n", "Successfully terminated.\n"}
+        << QStringList{"a - 1", "b - 2"};
+    QTest::addRow("completion line split across reads")
+        << QStringList{"a - 1\nSuccess", "fully terminated.\n"} << QStringList{"a - 1"};
+    QTest::addRow("Latin-1 text") << QStringList{QString::fromLatin1(
+                                         "caf\xe9 - 1 - cr\xe8me\nSuccessfully terminated.\n")}
+                                  << QStringList{QString::fromUtf8("café - 1 - crème")};
+}
+
+void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine()
+{
+    QFETCH(QStringList, pieces);
+    QFETCH(QStringList, expected);
+
+    AppFixture app;
+    app.sandbox.writeTool(Sandbox::chunkedOutput(pieces, "echo 'ignored' >&2"));
+    app.start();
+    QVERIFY(app.feedPieces(pieces));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), expected);
+    QCOMPARE(app.pane()->toPlainText(), QString());
+    QVERIFY(app.search()->hasFocus());
+    QVERIFY(app.boxes.boxes().isEmpty());
+    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+}
+
+void tst_PackageLists::firstListRunHoldsTheModeButtons()
+{
+    AppFixture app;
+    const QStringList pieces{"a - 1\n", "Successfully terminated.\n"};
+    app.sandbox.writeTool(Sandbox::chunkedOutput(pieces));
+    app.start();
+    // While the first list runs, no other mode can be chosen under it.
+    QCOMPARE(app.radiosEnabled(), allDisabled);
+    QVERIFY(app.feedPieces(pieces));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), QStringList{"a - 1"});
+}
+
+void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, "error: no database\n"));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    const QStringList before = app.listTexts();
+
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.title, "Ipkg Unknown Error");
+    QCOMPARE(box.text, unknownErrorText);
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.parent, app.window.get());
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    QCOMPARE(app.listTexts(), before);
+    QCOMPARE(app.pane()->toPlainText(), "error: no database\n");
+    // Not a dead end: another list can be chosen.
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
+    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed", "list"}));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), before);
+}
+
+void tst_PackageLists::crashShowsBothBoxesAndKeepsModesDisabled()
+{
+    AppFixture app;
+    app.sandbox.writeTool("[ \"$1\" = list ] && printf '%s' " + Sandbox::shellQuote(allPackages) +
+                          "\n[ \"$1\" = list_installed ] && { echo partial; kill -SEGV $$; }");
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.boxes.boxes().size(), 2);
+    const MessageBoxWatcher::Box crashed = app.boxes.boxes().at(0);
+    QCOMPARE(crashed.title, "Crashed");
+    QCOMPARE(crashed.text, "The ipkg process crashed.");
+    QCOMPARE(crashed.icon, QMessageBox::Information);
+    QCOMPARE(crashed.parent, nullptr);
+    const MessageBoxWatcher::Box listCrashed = app.boxes.boxes().at(1);
+    QCOMPARE(listCrashed.title, "Ipkg Crashed!");
+    QCOMPARE(listCrashed.text, "Ipkg crashed while trying to retreive a list of packages.\n"
+                               "Unable to get package list.");
+    QCOMPARE(listCrashed.icon, QMessageBox::Critical);
+    QCOMPARE(listCrashed.parent, app.window.get());
+
+    QCOMPARE(app.radiosEnabled(), allDisabled);
+    QCOMPARE(app.list()->count(), 4);
+    QCOMPARE(app.pane()->toPlainText(), "partial\n");
+}
+
+void tst_PackageLists::toolThatCannotStartIsReported()
+{
+    AppFixture app;
+    app.sandbox.writeFile("/opt/bin/ipkg", "not a program\n"); // present, not executable
+    app.start();
+    QTRY_COMPARE(app.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.title, "Failed To Start");
+    QCOMPARE(box.text, "The ipkg process failed to start.");
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.parent, nullptr);
+    QCOMPARE(app.list()->count(), 0);
+}
+
+void tst_PackageLists::modeSwitchRunsOneInstalledList()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QCOMPARE(app.radiosEnabled(), allDisabled);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed"}));
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_PackageLists::sourcesList()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    const QString dir = QStringLiteral("/opt/etc/ipkg/");
+    app.sandbox.writeFile(dir + "main.conf",
+                          "# the main feed\n\n  src/gz main file:///feeds/main  \n"
+                          "src/gz second file:///feeds/second\n");
+    app.sandbox.writeFile(dir + "old.conf", "# src/gz old http://old.example/feed\n");
+    app.sandbox.writeFile(dir + "tight.conf", "#src/gz tight http://tight/feed\n");
+    app.sandbox.writeFile(dir + "arch.conf", "arch all 1\narch armv5 10\n");
+    app.sandbox.writeFile(dir + "nested/inner.conf", "src/gz nested file:///nested\n");
+    app.sandbox.writeFile(dir + "long.conf",
+                          QByteArray(500, 'x') + "\nsrc/gz late file:///feeds/late\n");
+    app.sandbox.writeFile(dir + "beyond.conf",
+                          QByteArray(511, '#') + "\nsrc/gz hidden file:///hidden\n");
+    app.sandbox.writeFile(dir + "zero.conf", QByteArray("src/gz zero file:///z\0src more", 30));
+    QFile::link(app.sandbox.path(dir + "gone.conf"), app.sandbox.path(dir + "dangling.conf"));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QVERIFY(app.radio("radioButton_show_repositories")->hasFocus());
+    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+
+    QStringList entries;
+    for (int row = 0; row < app.list()->count(); ++row) {
+        const QListWidgetItem *entry = app.list()->item(row);
+        QCOMPARE(entry->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        entries << (entry->checkState() == Qt::Checked ? "[x] " : "[ ] ") + entry->text();
+    }
+    entries.sort();
+    QCOMPARE(entries, QStringList({
+                          "[ ] /gz tight http://tight/feed",
+                          "[ ] c/gz old http://old.example/feed",
+                          "[x] /gz late",
+                          "[x] /gz main file:///feeds/main",
+                          "[x] /gz zero file:///z",
+                      }));
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    const QByteArray content = "src/gz main file:///feeds/main\n";
+    app.sandbox.writeFile("/opt/etc/ipkg/main.conf", content);
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.list()->count(), 1);
+
+    QListWidgetItem *entry = app.list()->item(0);
+    const QRect rect = app.list()->visualItemRect(entry);
+    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(app.list()->selectedItems().isEmpty());
+    entry->setCheckState(Qt::Unchecked);
+
+    QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+}
+
+void tst_PackageLists::missingSourcesDirectoryGivesEmptyList()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.list()->count(), 0);
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+}
+
+void tst_PackageLists::search_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString alpha = "alpha - 1.0 - First package";
+    const QString beta = "Beta-Tools - 2.1 - Tools for LIBRARIES";
+    const QString gamma = "gamma - 0.9-r3 - library of things";
+    QTest::addRow("empty text shows every line") << "" << QStringList{alpha, beta, "", gamma};
+    QTest::addRow("capitals find small letters") << "GAMMA" << QStringList{gamma};
+    QTest::addRow("small letters find capitals") << "beta-tools" << QStringList{beta};
+    QTest::addRow("in the description, any case") << "librar" << QStringList{beta, gamma};
+    QTest::addRow("in the version") << "0.9-R3" << QStringList{gamma};
+    QTest::addRow("across the separator") << "a - 1" << QStringList{alpha};
+    QTest::addRow("no match") << "zebra" << QStringList{};
+}
+
+void tst_PackageLists::search()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    app.list()->setCurrentRow(0);
+
+    app.search()->setText(text + "x");
+    app.search()->setText(text);
+    QCOMPARE(app.listTexts(), expected);
+    QVERIFY(app.list()->selectedItems().isEmpty());
+    QVERIFY(app.search()->hasFocus());
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_PackageLists::searchInSourcesModeShowsPackageLines()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    app.sandbox.writeFile("/opt/etc/ipkg/main.conf", "src/gz main file:///feeds/main\n");
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feeds/main"});
+
+    QTest::keyClicks(app.search(), "alp");
+    QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
+    QCOMPARE(app.list()->item(0)->flags(), QListWidgetItem().flags());
+}
+
+void tst_PackageLists::searchTextIsKeptAcrossListRuns()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, "alpha - 1.0 - First package\n"
+                                                   "beta - 3 - other\nSuccessfully terminated.\n"));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    app.search()->setText("ALPHA");
+    QCOMPARE(app.list()->count(), 1);
+
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.search()->text(), "ALPHA");
+    QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
+    QVERIFY(app.search()->hasFocus());
+}
+
+QTEST_MAIN(tst_PackageLists)
+#include "tst_packagelists.moc"

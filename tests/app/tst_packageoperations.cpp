@@ -1,0 +1,300 @@
+// Install, remove, upgrade and update: the arguments given to the tool, how each run is
+// judged from its output, and what the window does afterwards.
+
+#include "appfixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray startLines = "alpha - 1.0 - First package\n"
+                              "beta - 2.0 - Second\n"
+                              "plainentry\n"
+                              "\n"
+                              "-oops - 1 - a name like an option\n"
+                              "Successfully terminated.\n";
+
+// A tool whose list runs print the start lines and whose other runs run the given commands.
+QByteArray toolWithCommand(const QByteArray &commands)
+{
+    return "case \"$1\" in\n"
+           "list|list_installed) printf '%s' " +
+           Sandbox::shellQuote(startLines) + " ;;\n*)\n" + commands + "\n;;\nesac";
+}
+
+const QList<bool> allEnabled{true, true, true};
+const QList<bool> allDisabled{false, false, false};
+
+} // namespace
+
+class tst_PackageOperations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void argumentsComeFromTheSelection_data();
+    void argumentsComeFromTheSelection();
+    void optionLikeNameIsNeverPassed();
+    void operationOutcome_data();
+    void operationOutcome();
+    void failedOperationKeepsOutputAndGivesControlsBack();
+    void operationCrashLeavesControlsDisabled();
+    void toolQuestionGetsEndOfInput();
+    void update_data();
+    void update();
+    void updateIsJudgedByItsOwnOutput();
+    void updateInSourcesModeLeavesItsLinesForSearch();
+
+private:
+    static void startWithList(AppFixture &app, const QByteArray &commands);
+};
+
+void tst_PackageOperations::startWithList(AppFixture &app, const QByteArray &commands)
+{
+    app.sandbox.writeTool(toolWithCommand(commands));
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.list()->count(), 5);
+}
+
+void tst_PackageOperations::argumentsComeFromTheSelection_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("expectedRun");
+
+    QTest::addRow("install a package")
+        << QByteArray("pushButton_install_clicked") << 0 << "install\talpha";
+    QTest::addRow("remove a package")
+        << QByteArray("pushButton_remove_clicked") << 1 << "remove\tbeta";
+    QTest::addRow("upgrade a package")
+        << QByteArray("pushButton_upgrade_clicked") << 0 << "upgrade\talpha";
+    QTest::addRow("entry without separator passes its whole text")
+        << QByteArray("pushButton_install_clicked") << 2 << "install\tplainentry";
+    QTest::addRow("empty entry passes an empty argument")
+        << QByteArray("pushButton_install_clicked") << 3 << "install\t";
+    QTest::addRow("nothing selected: command alone")
+        << QByteArray("pushButton_upgrade_clicked") << -1 << "upgrade";
+}
+
+void tst_PackageOperations::argumentsComeFromTheSelection()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(int, row);
+    QFETCH(QString, expectedRun);
+
+    AppFixture app;
+    startWithList(app, "echo 'Successfully terminated.'");
+    if (row >= 0)
+        app.list()->setCurrentRow(row);
+    app.invoke(slot.constData());
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", expectedRun, "list"}));
+}
+
+void tst_PackageOperations::optionLikeNameIsNeverPassed()
+{
+    AppFixture app;
+    startWithList(app, "echo 'Successfully terminated.'");
+    app.list()->setCurrentRow(4);
+    app.pane()->setPlainText("kept");
+    app.invoke("pushButton_remove_clicked");
+
+    QCOMPARE(app.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.title, "Invalid Package Name");
+    QVERIFY(box.text.contains("\"-oops\" is not a valid package name"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.parent, app.window.get());
+    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.pane()->toPlainText(), "kept");
+}
+
+void tst_PackageOperations::operationOutcome_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<bool>("succeeds");
+
+    QTest::addRow("completion line last") << QByteArray("printf 'Installing alpha (1.0) to "
+                                                        "root...\\nSuccessfully terminated.\\n'")
+                                          << true;
+    QTest::addRow("completion line then blank lines")
+        << QByteArray("printf 'Successfully terminated.\\n\\n  \\n\\n'") << true;
+    QTest::addRow("completion line then collected errors")
+        << QByteArray("printf 'Successfully terminated.\\nCollected errors:\\n * refused\\n'")
+        << false;
+    QTest::addRow("no output at all") << QByteArray("true") << false;
+    QTest::addRow("only blank output") << QByteArray("printf '\\n\\n'") << false;
+    QTest::addRow("non-zero exit with completion line")
+        << QByteArray("echo 'Successfully terminated.'; exit 3") << true;
+    QTest::addRow("zero exit without completion line")
+        << QByteArray("echo 'An error ocurred, return value: 1.'; exit 0") << false;
+    QTest::addRow("completion line on the error stream only")
+        << QByteArray("echo 'Successfully terminated.' >&2") << false;
+}
+
+void tst_PackageOperations::operationOutcome()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(bool, succeeds);
+
+    AppFixture app;
+    startWithList(app, commands);
+    app.list()->setCurrentRow(0);
+    app.invoke("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.parent, app.window.get());
+    if (succeeds) {
+        QCOMPARE(box.title, "Ipkg Completed!");
+        QCOMPARE(box.text, "Packages succesfully installed.");
+        QCOMPARE(box.icon, QMessageBox::Information);
+        // The current mode is reloaded, and the reload clears the pane.
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 3);
+        QCOMPARE(app.sandbox.toolRuns().last(), "list");
+        QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+        QCOMPARE(app.pane()->toPlainText(), QString());
+    } else {
+        QCOMPARE(box.title, "Ipkg failed!");
+        QCOMPARE(box.text,
+                 "Ipkg did not respond as expected.\n Packages may not be installed correctly.");
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(app.sandbox.toolRuns().size(), 2);
+        QCOMPARE(app.radiosEnabled(), allEnabled);
+    }
+}
+
+void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
+{
+    AppFixture app;
+    // The pane shows exactly what the tool wrote on its standard output, however it came.
+    const QStringList pieces{"Installing alpha (1.0) to root...\nDownlo",
+                             QString::fromLatin1("ading file:///feed/alpha.ipk\n\xe9tape\n")};
+    startWithList(app, Sandbox::chunkedOutput(pieces, "echo 'to the error stream' >&2\n"
+                                                      "printf 'cut\\000after zero\\n'"));
+    app.search()->setText("a");
+    app.list()->setCurrentRow(0);
+    app.invoke("pushButton_install_clicked");
+    QVERIFY(app.feedPieces(pieces));
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
+
+    QCOMPARE(app.pane()->toPlainText(),
+             QString::fromLatin1("Installing alpha (1.0) to root...\n"
+                                 "Downloading file:///feed/alpha.ipk\n\xe9tape\ncut"));
+    QCOMPARE(app.listTexts(), QStringList({"alpha - 1.0 - First package", "beta - 2.0 - Second",
+                                           "plainentry", "-oops - 1 - a name like an option"}));
+    QVERIFY(app.list()->selectedItems().isEmpty());
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.sandbox.toolRuns().size(), 2);
+}
+
+void tst_PackageOperations::operationCrashLeavesControlsDisabled()
+{
+    AppFixture app;
+    startWithList(app, "echo 'Installing'; kill -SEGV $$");
+    app.list()->setCurrentRow(0);
+    app.dispatch("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Crashed", "Ipkg Crashed!"}));
+    QCOMPARE(app.boxes.boxes().at(1).text, "Ipkg crashed while trying to install packages.\n"
+                                           "Packages may not have installed correctly.");
+    QCOMPARE(app.boxes.boxes().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(app.radiosEnabled(), allDisabled);
+    QCOMPARE(app.sandbox.toolRuns().size(), 2);
+    QCOMPARE(app.pane()->toPlainText(), "Installing\n");
+}
+
+void tst_PackageOperations::toolQuestionGetsEndOfInput()
+{
+    AppFixture app;
+    // As the classic tool asks about a changed configuration file; end of input means keep it.
+    startWithList(app, "printf 'Configuration file changed. Replace it? [y/N] '\n"
+                       "if read answer; then echo \"answer $answer\"; else echo 'kept'; fi\n"
+                       "echo 'Successfully terminated.'");
+    app.list()->setCurrentRow(0);
+    app.invoke("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+}
+
+void tst_PackageOperations::update_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("completion line: no box")
+        << QByteArray("printf 'Downloading file:///feed/Packages.gz\\nSuccessfully "
+                      "terminated.\\n'")
+        << QStringList() << QString();
+    QTest::addRow("completion line anywhere counts")
+        << QByteArray("printf 'Successfully terminated.\\nCollected errors:\\n * x\\n'")
+        << QStringList() << QString();
+    QTest::addRow("no completion line")
+        << QByteArray("echo 'wget: cannot connect'") << QStringList{"Ipkg Unknown Error"}
+        << "The output from ipkg was unexpected and could not be understood.  Package data may "
+           "not be updated.";
+    QTest::addRow("crash") << QByteArray("kill -SEGV $$")
+                           << QStringList({"Crashed", "Ipkg Crashed!"})
+                           << "Ipkg crashed while trying to retreive a list of packages.\n"
+                              "Unable to get package list.";
+}
+
+void tst_PackageOperations::update()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, text);
+
+    AppFixture app;
+    startWithList(app, commands);
+    app.dispatch("pushButton_update_clicked");
+    // Every outcome ends in a reload of the current mode.
+    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", "update", "list"}));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.boxes.titles(), titles);
+    if (!titles.isEmpty()) {
+        QCOMPARE(app.boxes.boxes().last().text, text);
+        QCOMPARE(app.boxes.boxes().last().icon, QMessageBox::Critical);
+    }
+    QCOMPARE(app.list()->count(), 5);
+}
+
+void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
+{
+    AppFixture app;
+    const QStringList pieces{"Downloading file:///feed/Packages.gz\n", "wget: timed out\n"};
+    startWithList(app, "if [ \"$1\" = install ]; then\n"
+                       "  printf 'Successfully terminated.\\nCollected errors:\\n * bad sum'\n"
+                       "else\n" +
+                           Sandbox::chunkedOutput(pieces) + "\nfi");
+    app.list()->setCurrentRow(0);
+    app.invoke("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
+
+    app.invoke("pushButton_update_clicked");
+    // The earlier output stays in view, and the update's own starts on a line of its own.
+    QTRY_COMPARE(app.pane()->toPlainText(), "Successfully terminated.\nCollected errors:\n"
+                                            " * bad sum\nDownloading file:///feed/Packages.gz\n");
+    app.sandbox.release("1");
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Ipkg failed!", "Ipkg Unknown Error"}));
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+}
+
+void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
+{
+    AppFixture app;
+    startWithList(app, "printf 'Downloading file:///feed/Packages.gz\\nUpdated list of available "
+                       "packages in /opt/lib/ipkg/lists/main\\nSuccessfully terminated.\\n'");
+    app.sandbox.writeFile("/opt/etc/ipkg/main.conf", "src/gz main file:///feed\n");
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    app.dispatch("pushButton_update_clicked");
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feed"});
+
+    app.search()->setText("updated");
+    QCOMPARE(app.listTexts(),
+             QStringList{"Updated list of available packages in /opt/lib/ipkg/lists/main"});
+}
+
+QTEST_MAIN(tst_PackageOperations)
+#include "tst_packageoperations.moc"
