@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "devicepaths.h"
+#include "packagelistdelegate.h"
 #include "ui_mainwindow.h"
 
 #include "qcopchannel.h"
@@ -51,6 +52,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     ui->lineEdit_search->installEventFilter(this);
     ui->plainTextEdit_output->installEventFilter(this);
     setSpacerHeight(tallSpacer);
+    // Every entry is one line in one font, so all rows are the same size; saying so keeps
+    // refilling a list of tens of thousands of lines fast.
+    ui->listWidget_main->setUniformItemSizes(true);
+    listDelegate = new PackageListDelegate(ui->listWidget_main);
+    ui->listWidget_main->setItemDelegate(listDelegate);
 
     appChannel = new QCopChannel(QStringLiteral("crateman"), this);
     connect(appChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
@@ -262,6 +268,7 @@ void MainWindow::radioButton_show_all_toggled(bool)
 void MainWindow::showSourcesList()
 {
     ui->listWidget_main->clear();
+    listDelegate->setSampleRow(-1);
     QDirIterator entries(DevicePaths::ipkgConfigDir());
     while (entries.hasNext()) {
         QFile file(entries.next());
@@ -295,9 +302,7 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::NoButton);
         return;
     }
-    packageLines = ui->plainTextEdit_output->document()->toPlainText().split(QLatin1Char('\n'),
-                                                                             Qt::KeepEmptyParts);
-    if (cutAtCompletionLine(packageLines)) {
+    if (parsePackageLines(ui->plainTextEdit_output->document()->toPlainText())) {
         lineEditSearch_text_changed(QString());
         ui->plainTextEdit_output->clear();
         disconnectFinished();
@@ -313,14 +318,27 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
     setRadioButtonsEnabled(true);
 }
 
+bool MainWindow::parsePackageLines(const QString &output)
+{
+    packageLines = output.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    const bool complete = cutAtCompletionLine(packageLines);
+    packageFilter.setLines(packageLines);
+    return complete;
+}
+
 void MainWindow::lineEditSearch_text_changed(QString)
 {
-    ui->listWidget_main->clear();
-    const QString text = ui->lineEdit_search->text();
-    for (const QString &line : std::as_const(packageLines)) {
-        if (line.indexOf(text, 0, Qt::CaseInsensitive) != -1)
-            ui->listWidget_main->insertItem(ui->listWidget_main->count(), line);
+    QListWidget *list = ui->listWidget_main;
+    list->clear();
+    const QStringList shown = packageFilter.matching(ui->lineEdit_search->text());
+    // The longest line sets the width that the list can be scrolled across.
+    int longest = -1;
+    for (int row = 0; row < shown.size(); ++row) {
+        if (longest < 0 || shown.at(row).size() > shown.at(longest).size())
+            longest = row;
     }
+    listDelegate->setSampleRow(longest);
+    list->addItems(shown);
     ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
 }
 
@@ -410,8 +428,7 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
-        packageLines = runOutput().split(QLatin1Char('\n'), Qt::KeepEmptyParts);
-        if (!cutAtCompletionLine(packageLines))
+        if (!parsePackageLines(runOutput()))
             QMessageBox::critical(this, unknownErrorTitle,
                                   QStringLiteral("The output from ipkg was unexpected and could "
                                                  "not be understood.  Package data may not be "

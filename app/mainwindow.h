@@ -1,9 +1,12 @@
 #pragma once
 
+#include "packagefilter.h"
+
 #include <QMainWindow>
 #include <QProcess>
 #include <QStringList>
 
+class PackageListDelegate;
 class QCopChannel;
 class Ui_MainWindow;
 
@@ -50,6 +53,7 @@ private:
     void setSpacerHeight(int height);
     void showSourcesList();
     QString runOutput() const;
+    bool parsePackageLines(const QString &output);
 
     Ui_MainWindow *ui;
     QProcess ipkgProcess;
@@ -58,6 +62,8 @@ private:
     QCopChannel *powerChannel;
     QCopChannel *keyboardChannel;
 
+    PackageFilter packageFilter;
+    PackageListDelegate *listDelegate;
     // Where in the output pane the current run's output begins; -1 until it writes any.
     int runOutputStart = -1;
 };

@@ -3,6 +3,7 @@
 
 #include "appfixture.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -52,6 +53,7 @@ private slots:
     void search();
     void searchInSourcesModeShowsPackageLines();
     void searchTextIsKeptAcrossListRuns();
+    void longLinesCanBeScrolledIntoView();
 };
 
 void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine_data()
@@ -342,6 +344,23 @@ void tst_PackageLists::searchTextIsKeptAcrossListRuns()
     QCOMPARE(app.search()->text(), "ALPHA");
     QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
     QVERIFY(app.search()->hasFocus());
+}
+
+void tst_PackageLists::longLinesCanBeScrolledIntoView()
+{
+    AppFixture app;
+    const QByteArray longLine = "long - 1 - " + QByteArray(300, 'w');
+    app.sandbox.writeTool("printf 'short - 1\\n%s\\nmid - 2 - m\\nSuccessfully terminated.\\n' " +
+                          Sandbox::shellQuote(longLine));
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 3);
+    const int textWidth = app.list()->fontMetrics().horizontalAdvance(QString(longLine));
+    for (int row = 0; row < 3; ++row)
+        QVERIFY(app.list()->visualItemRect(app.list()->item(row)).width() >= textWidth);
+    QVERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
+
+    app.search()->setText("mid");
+    QTRY_COMPARE(app.list()->horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(tst_PackageLists)
