@@ -1,0 +1,449 @@
+#include "bottombarwidget.h"
+#include "custombutton.h"
+#include "floatbar.h"
+#include "longpressbutton.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QRect>
+#include <QVariant>
+#include <qcopchannel.h>
+
+namespace QuilletToolBar {
+
+namespace {
+const int barWidth = 768;
+const int barHeight = 64;
+
+const QRect pageLabelGeometry(95, 1, 585, 24);
+const QRect leftArrowGeometry(6, 19, 85, 45);
+const QRect rightArrowGeometry(679, 19, 85, 45);
+const int buttonLeft = 95;
+const int buttonPitch = 117;
+const int buttonTop = 1;
+const int buttonWidth = 111;
+const int buttonHeight = 63;
+const int labelFontSize = 18;
+const int buttonFontSize = 20;
+
+// The strip above the caption face, where the page label lies across the buttons; presses
+// there do not count as taps.
+const QRect unclickRange(0, 0, 111, 26);
+
+// The float bar opens at this screen x and this far above the bar's top edge.
+const int floatBarX = 95;
+const int floatBarRise = 51;
+
+// Offsets of the command numbers from the shown item's id.
+const int leftArrowOffset = 6;
+const int rightArrowOffset = 7;
+const int leftLongOffset = 8;
+const int rightLongOffset = 9;
+const int floatBarHiddenOffset = 10;
+
+// Where F1 to F5 tap the caption buttons: below the "unclickRange" strip.
+const QPointF keyTapPos(10, 30);
+
+const int normalState = 1;
+const int dimmedState = 4;
+} // namespace
+
+BottomBarWidget::BottomBarWidget(QWidget *parent) : QWidget(parent)
+{
+    items.append(BottomItem());
+    curBaseId = 0;
+    setGeometry(0, 0, barWidth, barHeight);
+    QCoreApplication::instance()->installEventFilter(this);
+    keyHeld = false;
+    curButton = nullptr;
+    init();
+}
+
+// Qt drops the destroyed filter from the application by itself.
+BottomBarWidget::~BottomBarWidget() = default;
+
+void BottomBarWidget::init()
+{
+    floatBar = new FloatBar(this);
+    floatBar->setVisible(false);
+    connect(floatBar, &FloatBar::clickButtonID, this, &BottomBarWidget::emitClick);
+
+    QFont font;
+    font.setPointSize(labelFontSize);
+    pageLabel = new QLabel(this);
+    pageLabel->setGeometry(pageLabelGeometry);
+    pageLabel->setFont(font);
+    pageLabel->setAlignment(Qt::AlignHCenter);
+
+    leftArrow = new LongPressButton(this);
+    leftArrow->setGeometry(leftArrowGeometry);
+    leftArrow->setProperty("myEnable", true);
+    leftArrow->setStyleSheet(formatBtnStyle(QStringLiteral(":/images/arrow_left_normal.png"),
+                                            QStringLiteral(":/images/arrow_left_normal.png"),
+                                            QStringLiteral(":/images/arrow_left_mousedown.png"),
+                                            QStringLiteral(":/images/arrow_left_disable.png")));
+
+    rightArrow = new LongPressButton(this);
+    rightArrow->setGeometry(rightArrowGeometry);
+    rightArrow->setStyleSheet(formatBtnStyle(QStringLiteral(":/images/arrow_right_normal.png"),
+                                             QStringLiteral(":/images/arrow_right_normal.png"),
+                                             QStringLiteral(":/images/arrow_right_mousedown.png"),
+                                             QStringLiteral(":/images/arrow_right_disable.png")));
+    rightArrow->setProperty("myEnable", true);
+
+    connect(leftArrow, &LongPressButton::normalClick, this, &BottomBarWidget::buttonClick);
+    connect(rightArrow, &LongPressButton::normalClick, this, &BottomBarWidget::buttonClick);
+    connect(leftArrow, &LongPressButton::longClick, this, &BottomBarWidget::leftLabelClick);
+    connect(rightArrow, &LongPressButton::longClick, this, &BottomBarWidget::rightLabelClick);
+
+    // Created after the label, the buttons lie above it; its strip crosses their
+    // "unclickRange" strips.
+    font.setPointSize(buttonFontSize);
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        buttons[i] = new CustomButton(this);
+        buttons[i]->setGeometry(buttonLeft + buttonPitch * i, buttonTop, buttonWidth, buttonHeight);
+        buttons[i]->setStyleSheet(getNormalBtnStyle());
+        buttons[i]->setProperty("unclickRange", unclickRange);
+        buttons[i]->setFont(font);
+        connect(buttons[i], &QPushButton::clicked, this, &BottomBarWidget::buttonClick);
+    }
+
+    captureEvent = true;
+    // Queued, so that an arrow comes back only after every receiver of its command has run;
+    // a receiver may keep it disabled with setLeftArrowBtnEnable(false).
+    connect(this, &BottomBarWidget::btnEnable, this, &BottomBarWidget::enableButton,
+            Qt::QueuedConnection);
+    connect(floatBar, &FloatBar::hideSignal, this, &BottomBarWidget::floatBarhide);
+}
+
+QString BottomBarWidget::formatBtnStyle(const QString &normal, const QString &hover,
+                                        const QString &pressed, const QString &disabled)
+{
+    return QStringLiteral("QPushButton {border-style: none;background-color: "
+                          "transparent;background-image: url(%1);}QPushButton:hover "
+                          "{background-image: url(%2);}QPushButton:pressed {color: "
+                          "white;background-image: url(%3);}QPushButton:disabled {color: "
+                          "grey;background-image: url(%4);}")
+        .arg(normal)
+        .arg(hover)
+        .arg(pressed)
+        .arg(disabled);
+}
+
+QString BottomBarWidget::getNormalBtnStyle()
+{
+    return QStringLiteral(
+        "QPushButton {border-style: none;background-repeat: no-repeat;background-position: "
+        "bottom left;background-color: transparent;padding-top: 26px;background-image: "
+        "url(:/images/5button_normal.png);}QPushButton:hover {background-image: "
+        "url(:/images/5button_normal.png);}QPushButton:pressed {color: white;background-image: "
+        "url(:/images/5button_mousedown.png);}QPushButton:disabled {color: "
+        "grey;background-image: url(:/images/5button_disable.png);}");
+}
+
+void BottomBarWidget::emitClick(int menuId)
+{
+    emit clickmenu(menuId);
+}
+
+void BottomBarWidget::buttonClick()
+{
+    QObject *source = sender();
+    if (source == leftArrow) {
+        leftArrow->setEnabled(false);
+        emit clickmenu(curBaseId + leftArrowOffset);
+        emit btnEnable(leftArrow);
+        return;
+    }
+    if (source == rightArrow) {
+        rightArrow->setEnabled(false);
+        emit clickmenu(curBaseId + rightArrowOffset);
+        emit btnEnable(rightArrow);
+        return;
+    }
+    curButton = qobject_cast<QWidget *>(source);
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        if (source == buttons[i]) {
+            emit clickmenu(curBaseId + i);
+            return;
+        }
+    }
+}
+
+void BottomBarWidget::enableButton(QPushButton *button)
+{
+    if (!button)
+        return;
+    const QVariant wanted = button->property("myEnable");
+    if (!wanted.isValid() || wanted.toBool())
+        button->setEnabled(true);
+}
+
+void BottomBarWidget::rightLabelClick()
+{
+    emit clickmenu(curBaseId + rightLongOffset);
+}
+
+void BottomBarWidget::leftLabelClick()
+{
+    emit clickmenu(curBaseId + leftLongOffset);
+}
+
+void BottomBarWidget::floatBarhide()
+{
+    for (CustomButton *button : buttons)
+        button->setState(normalState);
+    const int floatId = floatBar->getBaseId();
+    for (BottomItem &item : items) {
+        if (item.id == floatId)
+            item.selectId = floatBar->getSelectId();
+    }
+    emit clickmenu(floatId + floatBarHiddenOffset);
+}
+
+void BottomBarWidget::closeKeyBoard()
+{
+    QCopChannel::send(QStringLiteral("keyboardchannel"), QStringLiteral("hide"));
+}
+
+void BottomBarWidget::setStringList(const QStringList &list, int id)
+{
+    for (BottomItem &item : items) {
+        if (item.id == id)
+            item.stringList = list;
+    }
+    // Only a full set for the base item reaches the buttons; they are not redrawn here.
+    if (id == 0 && list.size() == int(buttons.size())) {
+        for (int i = 0; i < int(buttons.size()); ++i)
+            buttons[i]->setText(list.at(i));
+    }
+}
+
+void BottomBarWidget::setString(int index, const QString &text, int id)
+{
+    if (index < 0 || index >= int(buttons.size()))
+        return;
+    bool found = false;
+    for (BottomItem &item : items) {
+        if (item.id != id)
+            continue;
+        found = true;
+        if (item.stringList.size() > index)
+            item.stringList[index] = text;
+    }
+    if (!found)
+        return;
+    if (id == curBaseId) {
+        buttons[index]->setText(text);
+        buttons[index]->drawNormal();
+    } else if (floatBar->getBaseId() == id) {
+        floatBar->setBtnText(index, text);
+    }
+}
+
+void BottomBarWidget::setEnable(int index, bool on, int id)
+{
+    if (index < 0 || index >= int(buttons.size()))
+        return;
+    for (BottomItem &item : items) {
+        if (item.id == id)
+            item.enable[index] = on;
+    }
+    // Id 0 always reaches the buttons, whatever item they show.
+    if (id == 0 || id == curBaseId) {
+        buttons[index]->setEnabled(on);
+        buttons[index]->drawNormal();
+    }
+}
+
+void BottomBarWidget::setArrowEnable(LongPressButton *arrow, bool on)
+{
+    const QVariant wanted = arrow->property("myEnable");
+    // An arrow disabled only by its own short press still wants to be enabled; a call with
+    // true leaves it to the queued re-enable.
+    if (!wanted.isValid() || wanted.toBool() == on)
+        return;
+    arrow->setEnabled(on);
+    arrow->setProperty("myEnable", on);
+}
+
+void BottomBarWidget::setLeftArrowBtnEnable(bool on)
+{
+    setArrowEnable(leftArrow, on);
+}
+
+void BottomBarWidget::setRightArrowBtnEnable(bool on)
+{
+    setArrowEnable(rightArrow, on);
+}
+
+void BottomBarWidget::showArrowButton()
+{
+    leftArrow->setVisible(true);
+    rightArrow->setVisible(true);
+}
+
+void BottomBarWidget::hideArrowButton()
+{
+    leftArrow->setVisible(false);
+    rightArrow->setVisible(false);
+}
+
+void BottomBarWidget::setCurPageCount(int count)
+{
+    if (count == 0)
+        pageLabel->clear();
+    else
+        pageLabel->setText(QStringLiteral("- ") + QString::number(count) + QStringLiteral(" -"));
+}
+
+void BottomBarWidget::setCurPercent(int percent)
+{
+    if (percent == 0)
+        pageLabel->clear();
+    else
+        pageLabel->setText(QStringLiteral("- ") + QString::number(percent) + QStringLiteral("%") +
+                           QStringLiteral(" -"));
+}
+
+void BottomBarWidget::setCaptureEvent(bool on)
+{
+    captureEvent = on;
+    floatBar->setInstallFilter(on);
+    // Installing an installed filter again does not duplicate it.
+    if (on)
+        QCoreApplication::instance()->installEventFilter(this);
+    else
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void BottomBarWidget::setBaseBarId(int id)
+{
+    for (const BottomItem &item : qAsConst(items)) {
+        if (item.id != id)
+            continue;
+        // Buttons beyond the item's captions keep their text and state.
+        const int count = qMin(int(item.stringList.size()), int(buttons.size()));
+        for (int j = 0; j < count; ++j) {
+            buttons[j]->setText(item.stringList.at(j));
+            buttons[j]->setEnabled(item.enable[j]);
+            buttons[j]->drawNormal();
+        }
+        break;
+    }
+    curBaseId = id;
+}
+
+int BottomBarWidget::getCurBaseId()
+{
+    return floatBar->isHidden() ? curBaseId : floatBar->getBaseId();
+}
+
+void BottomBarWidget::addFloatBar(int id, const QStringList &list)
+{
+    BottomItem item;
+    item.id = id;
+    item.stringList = list;
+    items.append(item);
+}
+
+void BottomBarWidget::showFloatBar(int id)
+{
+    const QPoint barTopLeft = mapToGlobal(QPoint(0, 0));
+    floatBar->move(floatBarX, barTopLeft.y() - floatBarRise);
+
+    for (const BottomItem &item : qAsConst(items)) {
+        if (item.id != id)
+            continue;
+        floatBar->setBaseItem(id, item.stringList);
+        for (int i = 0; i < int(item.enable.size()); ++i)
+            floatBar->setEnable(i, item.enable[i]);
+        // The button that opened the float bar keeps its look; the others are dimmed.
+        if (curButton) {
+            for (CustomButton *button : buttons) {
+                if (button != curButton)
+                    button->setState(dimmedState);
+            }
+        }
+        floatBar->setSelectId(item.selectId);
+        floatBar->toShow();
+        return;
+    }
+}
+
+void BottomBarWidget::hideFloatBar()
+{
+    floatBar->toHide();
+}
+
+void BottomBarWidget::setFloatBarSelectId(int selectId, int id)
+{
+    for (BottomItem &item : items) {
+        if (item.id == id)
+            item.selectId = selectId;
+    }
+}
+
+int BottomBarWidget::getFloatBarSelectId(int id)
+{
+    for (const BottomItem &item : qAsConst(items)) {
+        if (item.id == id)
+            return item.selectId;
+    }
+    return -1;
+}
+
+void BottomBarWidget::setFloatBarRadioState(bool on)
+{
+    floatBar->setRadioState(on);
+}
+
+void BottomBarWidget::postTap(QEvent::Type type, int index)
+{
+    CustomButton *button = buttons[index];
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(type, keyTapPos, button->mapToGlobal(keyTapPos),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+}
+
+bool BottomBarWidget::eventFilter(QObject *, QEvent *event)
+{
+    if ((parentWidget() && !parentWidget()->isVisible()) || !captureEvent)
+        return false;
+
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
+        const int index = key - Qt::Key_F1;
+        if (type == QEvent::KeyPress) {
+            // One tap at a time: a second function key pressed before any release is
+            // swallowed.
+            if (keyHeld)
+                return true;
+            keyHeld = true;
+            // Hiding a shown float bar runs floatBarhide() at once.
+            floatBar->setVisible(false);
+            postTap(QEvent::MouseButtonPress, index);
+            return true;
+        }
+        // Releases are not matched to presses: each goes to its own key's button.
+        postTap(QEvent::MouseButtonRelease, index);
+        keyHeld = false;
+        return true;
+    }
+
+    if (key == Qt::Key_F9 && type == QEvent::KeyRelease) {
+        if (!floatBar->isVisible() && buttons[1]->isEnabled())
+            emit clickmenu(curBaseId + 1);
+        return true;
+    }
+    return false;
+}
+
+} // namespace QuilletToolBar

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QColor>
+#include <QPushButton>
+#include <QTimeLine>
+
+class QPixmap;
+
+namespace QuilletToolBar {
+
+/*!
+    The image button of the bottom command bar.
+
+    The button never paints through the widget style. It renders a face image and its
+    caption into an off-screen picture of 111 by 64 pixels and only copies that picture to
+    the screen. A press lets the pressed face slide up from 26 pixels below the top edge to
+    the top edge within 80 ms.
+
+    The caption colour follows the state number: 1 normal (black), 2 pressed (white),
+    4 dimmed (grey 108), any other value black; a disabled button's caption is grey 128.
+
+    Presses inside the rectangle held by the dynamic property "unclickRange" (a QRect in
+    button coordinates, edges included) are ignored. The button reads the property but
+    never sets it.
+
+    Changing the text, the font or the enabled state does not re-render the picture; call
+    drawNormal() afterwards to have the change seen at once.
+*/
+class CustomButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit CustomButton(QWidget *parent = nullptr);
+    ~CustomButton() override;
+
+    //! Stores the state number and renders the normal face, whatever the state.
+    void setState(int state);
+    //! Renders the normal face 26 rows down and the caption, then schedules a repaint.
+    void drawNormal();
+    //! Renders the disabled face 26 rows down and the caption, then schedules a repaint.
+    void drawDisable();
+    //! The caption colour of the current state and enabled state.
+    QColor getTextColor() const;
+
+protected slots:
+    //! Renders the pressed face at vertical offset \a frame and the caption.
+    void pressAnimal(int frame);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void renderCanvas(const QString &imagePath, int y);
+
+    int state;
+    QPixmap *canvas;
+    QTimeLine pressTimeLine;
+};
+
+} // namespace QuilletToolBar

@@ -1,0 +1,69 @@
+#include "customradiobutton.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <qcopchannel.h>
+
+namespace {
+const char highlightImage[] = ":/images/5button_sec_highlight.png";
+// Top of the highlight, 16 rows above the bottom edge of the float bar's 83-row entries.
+const int highlightTop = 67;
+// How strongly a checked entry shows the highlight while it is not held down: clearly
+// lighter than the pressed highlight, even on a grey-scale display.
+const qreal checkedOpacity = 0.4;
+} // namespace
+
+CustomRadioButton::CustomRadioButton(QWidget *parent)
+    : QPushButton(parent), myCheck(false), isPressed(false)
+{
+}
+
+void CustomRadioButton::setMyCheck(bool check)
+{
+    myCheck = check;
+    update();
+}
+
+void CustomRadioButton::initBtnStyle()
+{
+    setStyleSheet(QStringLiteral("QPushButton {border-style: none;background-color: "
+                                 "transparent;text-align: center;background-image: url();}"));
+}
+
+void CustomRadioButton::mousePressEvent(QMouseEvent *event)
+{
+    QCopChannel::send(QStringLiteral("quilletserver"), QStringLiteral("app/playsound"));
+    update();
+    isPressed = true;
+    QPushButton::mousePressEvent(event);
+}
+
+void CustomRadioButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    update();
+    // Cleared also when the pen lifts outside the button, where no clicked() follows.
+    isPressed = false;
+    QPushButton::mouseReleaseEvent(event);
+}
+
+void CustomRadioButton::paintEvent(QPaintEvent *)
+{
+    const int w = width();
+    const int h = height();
+
+    QPainter painter(this);
+    // Transparent over the default composition mode leaves the parent's background as it
+    // is: the entry has no background, bevel or frame of its own.
+    painter.fillRect(0, 0, w, h, Qt::transparent);
+
+    painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(128, 128, 128));
+    painter.setFont(font());
+    painter.drawText(QRect(0, 3, w, h - 3), Qt::AlignCenter, text());
+
+    if (isPressed || myCheck) {
+        const QPixmap highlight(QString::fromLatin1(highlightImage));
+        if (!isPressed)
+            painter.setOpacity(checkedOpacity);
+        painter.drawPixmap((w - highlight.width()) / 2, highlightTop, highlight);
+    }
+}

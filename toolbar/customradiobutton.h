@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPushButton>
+
+/*!
+    An entry button of the float bar.
+
+    The button paints itself: a centred caption, black when enabled and grey 128 when
+    disabled, over its parent's background, and while the pen holds it down a highlight
+    image near its bottom edge. Every press asks the sound server for the press sound
+    (message "app/playsound" on the channel "quilletserver").
+
+    The check flag marks the selected entry; a checked entry that is not held down shows
+    the highlight faintly.
+*/
+class CustomRadioButton : public QPushButton
+{
+public:
+    explicit CustomRadioButton(QWidget *parent = nullptr);
+
+    //! Sets the check flag and schedules a repaint.
+    void setMyCheck(bool check);
+    //! The check flag.
+    bool getMyCheck() const { return myCheck; }
+    //! Applies the borderless, transparent entry style sheet to the button.
+    void initBtnStyle();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool myCheck;
+    bool isPressed;
+};
