@@ -3,7 +3,7 @@
 CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What building and testing needs; the demo adds its display packages.
-CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils gawk)
+CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils)
 
 # Installs those of the given Debian packages that are missing, as root or through sudo.
 ensure_packages() {

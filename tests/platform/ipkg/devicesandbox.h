@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A device root in a fresh temporary directory, laid out by scripts/make-sandbox from the
+// demo feed that the build made: the package tool with updated lists and busybox, nano and
+// htop installed, or, with Tool::Missing, only the feeds and the bootstrap script.
+class DeviceSandbox
+{
+public:
+    enum class Tool { Installed, Missing };
+
+    // What a script printed and how it ended.
+    struct Run
+    {
+        QByteArray out;
+        QByteArray err;
+        int exitCode = -1;
+        QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+
+        // Standard output split into lines, without the empty piece after the last break.
+        QStringList lines() const;
+    };
+
+    explicit DeviceSandbox(Tool tool = Tool::Installed);
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString root() const { return m_dir.path(); }
+    QString path(const QString &relative) const { return m_dir.filePath(relative); }
+    // "file://ROOT/feed/NAME", the address of one of the sandbox's feeds.
+    QString feedUrl(const QString &feed) const;
+
+    Run ipkg(const QStringList &arguments) const;
+    Run getOpkg() const;
+
+    QByteArray read(const QString &relative) const;
+    bool write(const QString &relative, const QByteArray &data) const;
+    bool exists(const QString &relative) const;
+    // Turns the commented-out line of the testing source into a configured source.
+    bool enableTestingSource() const;
+
+    // The project's own script scripts/NAME.
+    static QString script(const QString &name);
+    static Run run(const QString &program, const QStringList &arguments);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_error;
+};
