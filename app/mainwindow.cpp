@@ -1,9 +1,11 @@
 #include "mainwindow.h"
+#include "bottombarwidget.h"
 #include "devicepaths.h"
 #include "packagelistdelegate.h"
 #include "ui_mainwindow.h"
 
 #include "qcopchannel.h"
+#include <QCloseEvent>
 #include <QDataStream>
 #include <QDebug>
 #include <QDirIterator>
@@ -23,6 +25,10 @@ const QString unknownErrorTitle = QStringLiteral("Ipkg Unknown Error");
 const int tallSpacer = 350;
 const int shortSpacer = 28;
 const int spacerWidth = 20;
+
+// The command toolbar's items, by position.
+enum Command { Quit, Install, Remove, Update, Upgrade };
+const int toolbarTop = 925;
 
 // The package name of a list entry: its text before the first " - ", or all of it.
 QString packageName(const QString &entryText)
@@ -65,6 +71,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     keyboardChannel = new QCopChannel(QStringLiteral("qte/slatebasevkbchannel"), this);
     connect(keyboardChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
 
+    createToolbar();
+
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
 
@@ -76,6 +84,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
 MainWindow::~MainWindow()
 {
+    // Nothing may reach a window half gone: the bar outlives this body, and a tool still
+    // running is ended with the process object, which would report that as a crash.
+    disconnect(bottomBar, nullptr, this, nullptr);
+    disconnect(&ipkgProcess, nullptr, this, nullptr);
+    ui->lineEdit_search->removeEventFilter(this);
+    ui->plainTextEdit_output->removeEventFilter(this);
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/off"));
     QCopChannel::flush();
     delete ui;
@@ -85,8 +99,89 @@ void MainWindow::OnLoad()
 {
     notifyLauncherShowed();
     renewTitleInfo(QStringLiteral("Package Manager"));
+    // Until the first list or the bootstrap is done, only Quit is offered: a command given now
+    // would take the run over.
+    setCommandsEnabled(true, false, false, false, false);
     if (QFile::exists(DevicePaths::ipkg()))
         startListRun(QStringLiteral("list"));
+    else
+        startBootstrap();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Ending the tool halfway through a package operation could break its package database.
+    if (currentRun == Run::Operation && ipkgProcess.state() != QProcess::NotRunning) {
+        event->ignore();
+        QMessageBox::information(
+            this, QStringLiteral("Please Wait"),
+            QStringLiteral("Ipkg is still changing your packages and must not be stopped now.\n"
+                           "Crateman can be closed as soon as it has finished."),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Command toolbar ----
+
+void MainWindow::createToolbar()
+{
+    bottomBar = new QuilletToolBar::BottomBarWidget(this);
+    bottomBar->setGeometry(QRect(0, toolbarTop, bottomBar->width(), bottomBar->height()));
+    bottomBar->setLeftArrowBtnEnable(false);
+    bottomBar->setRightArrowBtnEnable(false);
+    bottomBar->setCurPageCount(0);
+    bottomBar->setCaptureEvent(true);
+    bottomBar->setStringList({tr("Quit"), tr("Install"), tr("Remove"), tr("Update"), tr("Upgrade")},
+                             0);
+    setCommandsEnabled(true, true, false, true, false);
+    connect(bottomBar, &QuilletToolBar::BottomBarWidget::clickmenu, this,
+            &MainWindow::clicktoolbarButton);
+}
+
+void MainWindow::setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade)
+{
+    bottomBar->setEnable(Quit, quit, 0);
+    bottomBar->setEnable(Install, install, 0);
+    bottomBar->setEnable(Remove, remove, 0);
+    bottomBar->setEnable(Update, update, 0);
+    bottomBar->setEnable(Upgrade, upgrade, 0);
+}
+
+// All packages offer Quit, Install and Update; installed packages all five.
+void MainWindow::enableCommandsForMode()
+{
+    setCommandsEnabled(true, true, true, true, true);
+    if (ui->radioButton_show_all->isChecked()) {
+        bottomBar->setEnable(Remove, false, 0);
+        bottomBar->setEnable(Upgrade, false, 0);
+    }
+}
+
+void MainWindow::clicktoolbarButton(int keynum)
+{
+    setRadioButtonsEnabled(false);
+    setCommandsEnabled(false, false, false, false, false);
+    switch (keynum) {
+    case Quit:
+        close();
+        break;
+    case Install:
+        pushButton_install_clicked();
+        break;
+    case Remove:
+        pushButton_remove_clicked();
+        break;
+    case Update:
+        pushButton_update_clicked();
+        break;
+    case Upgrade:
+        pushButton_upgrade_clicked();
+        break;
+    default:
+        break;
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -145,10 +240,16 @@ void MainWindow::setSpacerHeight(int height)
 
 // ---- Runs of the package tool ----
 
-void MainWindow::startIpkg(const QStringList &arguments)
+void MainWindow::startIpkg(Run kind, const QStringList &arguments)
 {
+    startRun(kind, DevicePaths::ipkg(), arguments);
+}
+
+void MainWindow::startRun(Run kind, const QString &program, const QStringList &arguments)
+{
+    currentRun = kind;
     runOutputStart = -1;
-    ipkgProcess.start(DevicePaths::ipkg(), arguments, QIODevice::ReadWrite);
+    ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
     // The tool must never wait for an answer from us: a question it asks reads end-of-file
     // and takes its default.
     ipkgProcess.closeWriteChannel();
@@ -174,7 +275,7 @@ void MainWindow::startListRun(const QString &command)
             Qt::UniqueConnection);
     // No mode switch under a running list, the first one at start-up included.
     setRadioButtonsEnabled(false);
-    startIpkg({command});
+    startIpkg(Run::List, {command});
 }
 
 void MainWindow::ipkgOutput()
@@ -246,6 +347,7 @@ void MainWindow::processError(QProcess::ProcessError err)
         break;
     }
     QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
+    bottomBar->setEnable(Quit, true, 0);
 }
 
 // ---- Lists and search ----
@@ -253,6 +355,7 @@ void MainWindow::processError(QProcess::ProcessError err)
 void MainWindow::radioButton_show_all_toggled(bool)
 {
     setRadioButtonsEnabled(false);
+    setCommandsEnabled(false, false, false, false, false);
     ui->plainTextEdit_output->clear();
     if (ui->radioButton_show_all->isChecked()) {
         startListRun(QStringLiteral("list"));
@@ -262,6 +365,7 @@ void MainWindow::radioButton_show_all_toggled(bool)
         showSourcesList();
         setRadioButtonsEnabled(true);
         ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
+        setCommandsEnabled(true, false, false, false, false);
     }
 }
 
@@ -307,6 +411,7 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
         ui->plainTextEdit_output->clear();
         disconnectFinished();
         setRadioButtonsEnabled(true);
+        enableCommandsForMode();
         return;
     }
     QMessageBox::critical(this, unknownErrorTitle,
@@ -314,8 +419,9 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                                          "understood.  Unable to get package list."),
                           QMessageBox::Ok, QMessageBox::NoButton);
     disconnectFinished();
-    // Give the user a way on: another list can be chosen.
+    // Give the user a way on: another list can be chosen, or the program left.
     setRadioButtonsEnabled(true);
+    bottomBar->setEnable(Quit, true, 0);
 }
 
 bool MainWindow::parsePackageLines(const QString &output)
@@ -374,6 +480,7 @@ void MainWindow::operation_helper(QString command)
                     .arg(name),
                 QMessageBox::Ok, QMessageBox::NoButton);
             setRadioButtonsEnabled(true);
+            enableCommandsForMode();
             return;
         }
         arguments << name;
@@ -381,14 +488,14 @@ void MainWindow::operation_helper(QString command)
     ui->plainTextEdit_output->clear();
     disconnectFinished();
     connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::ipkgFinished);
-    startIpkg(arguments);
+    startIpkg(Run::Operation, arguments);
 }
 
 void MainWindow::pushButton_update_clicked()
 {
     disconnectFinished();
     connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::updateFinished);
-    startIpkg({QStringLiteral("update")});
+    startIpkg(Run::Operation, {QStringLiteral("update")});
 }
 
 void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
@@ -418,6 +525,7 @@ void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
                                          "be installed correctly."),
                           QMessageBox::Ok, QMessageBox::NoButton);
     setRadioButtonsEnabled(true);
+    enableCommandsForMode();
 }
 
 void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
@@ -437,4 +545,37 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
     }
     disconnectFinished();
     radioButton_show_all_toggled(true);
+}
+
+// ---- Bootstrap of a missing package tool ----
+
+void MainWindow::startBootstrap()
+{
+    QMessageBox::information(this,
+                             QStringLiteral("Please Ensure Your Are Connected to the Internet"),
+                             QStringLiteral("Crateman will now attempt to install ipkg.  Please "
+                                            "check that you are connected to the internet then "
+                                            "tap Ok."),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::installFinished);
+    startRun(Run::Bootstrap, QStringLiteral("/bin/sh"), {DevicePaths::bootstrapScript()});
+}
+
+void MainWindow::installFinished(int, QProcess::ExitStatus exitStatus)
+{
+    bottomBar->setEnable(Quit, true, 0);
+    if (exitStatus == QProcess::CrashExit) {
+        QMessageBox::critical(this, QStringLiteral("Opkg Install Script Crashed!"),
+                              QStringLiteral("The Opkg install script crashed.\nCrateman will not "
+                                             "functon correctly until Opkg is installed."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    disconnectFinished();
+    QMessageBox::information(this, QStringLiteral("Please Restart Your Quillet"),
+                             QStringLiteral("You need to restart your Quillet for the changes to "
+                                            "take effect.  Please power down your Quillet by "
+                                            "holding down the power button for 5 seconds."),
+                             QMessageBox::Ok, QMessageBox::NoButton);
+    close();
 }

@@ -8,6 +8,9 @@
 
 class PackageListDelegate;
 class QCopChannel;
+namespace QuilletToolBar {
+class BottomBarWidget;
+}
 class Ui_MainWindow;
 
 // The package manager's one window: the package list with its search field and list modes,
@@ -26,12 +29,17 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
+    void clicktoolbarButton(int keynum);
     void MsgHandler(const QString &message, const QByteArray &data);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private slots:
     void ipkgOutput();
     void processError(QProcess::ProcessError err);
     void ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void installFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void listFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void updateFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void radioButton_show_all_toggled(bool);
@@ -46,8 +54,16 @@ private:
     void renewTitleInfo(QString title);
     void operation_helper(QString command);
 
+    // What the one child process is running; a package operation must not be cut short.
+    enum class Run { List, Operation, Bootstrap };
+
+    void createToolbar();
+    void setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade);
+    void enableCommandsForMode();
+    void startBootstrap();
     void startListRun(const QString &command);
-    void startIpkg(const QStringList &arguments);
+    void startIpkg(Run kind, const QStringList &arguments);
+    void startRun(Run kind, const QString &program, const QStringList &arguments);
     void disconnectFinished();
     void setRadioButtonsEnabled(bool on);
     void setSpacerHeight(int height);
@@ -61,9 +77,11 @@ private:
     QCopChannel *appChannel;
     QCopChannel *powerChannel;
     QCopChannel *keyboardChannel;
+    QuilletToolBar::BottomBarWidget *bottomBar;
 
     PackageFilter packageFilter;
     PackageListDelegate *listDelegate;
+    Run currentRun = Run::List;
     // Where in the output pane the current run's output begins; -1 until it writes any.
     int runOutputStart = -1;
 };

@@ -1,6 +1,9 @@
 #include "appfixture.h"
 
+#include "custombutton.h"
+
 #include <QtTest>
+#include <algorithm>
 
 void AppFixture::create()
 {
@@ -55,4 +58,26 @@ void AppFixture::dispatch(const char *slot)
          {"radioButton_show_all", "radioButton_show_installed", "radioButton_show_repositories"})
         radio(name)->setEnabled(false);
     invoke(slot);
+}
+
+QList<bool> AppFixture::commandsEnabled() const
+{
+    QList<QuilletToolBar::CustomButton *> buttons =
+        window->findChildren<QuilletToolBar::CustomButton *>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    QList<bool> states;
+    for (const QuilletToolBar::CustomButton *button : buttons)
+        states << button->isEnabled();
+    return states;
+}
+
+void AppFixture::key(Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+    QTest::keyPress(target, key);
+    QTest::keyRelease(target, key);
+    // The toolbar turns function keys into taps through posted events.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }

@@ -5,6 +5,7 @@
 #include "sandbox.h"
 
 #include <QLineEdit>
+#include <QList>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -36,6 +37,10 @@ public:
     QRadioButton *radio(const char *name) const { return widget<QRadioButton>(name); }
 
     QStringList listTexts() const;
+    // Enabled states of the toolbar's five items, Quit, Install, Remove, Update, Upgrade.
+    QList<bool> commandsEnabled() const;
+    // Presses and releases a key where the user's keys go.
+    void key(Qt::Key key);
     // Enabled states of the three mode buttons, all, installed, sources.
     QList<bool> radiosEnabled() const;
     // Lets a tool made with Sandbox::chunkedOutput() go on piece by piece, each piece only

@@ -25,6 +25,8 @@ void MessageBoxWatcher::dismissOpenBox()
     box->setProperty("watcherSeen", true);
     m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
                     box->standardButtons()});
+    if (m_onBox)
+        m_onBox(m_boxes.last());
     if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QTimer>
+#include <functional>
 
 // Watches for modal message boxes, records what each one said and presses its Ok button,
 // so that code which shows a box and waits for it goes on.
@@ -23,6 +24,9 @@ public:
 
     MessageBoxWatcher();
 
+    // Runs as each box is seen, before it is answered.
+    void onBox(std::function<void(const Box &)> callback) { m_onBox = std::move(callback); }
+
     const QList<Box> &boxes() const { return m_boxes; }
     QStringList titles() const;
     void clear() { m_boxes.clear(); }
@@ -32,4 +36,5 @@ private:
 
     QTimer m_timer;
     QList<Box> m_boxes;
+    std::function<void(const Box &)> m_onBox;
 };

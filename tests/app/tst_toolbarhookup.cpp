@@ -1,0 +1,398 @@
+// The command toolbar on the main window: which commands are offered at every step, the
+// dispatch of commands from the pen and from the keys, and closing the window.
+
+#include "appfixture.h"
+#include "bottombarwidget.h"
+#include "custombutton.h"
+#include "longpressbutton.h"
+#include "qcopchannel.h"
+#include "qcoplistener.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+
+using Scenario = std::function<bool(AppFixture &)>;
+Q_DECLARE_METATYPE(Scenario)
+
+namespace {
+
+using States = QList<bool>;
+const States none{false, false, false, false, false};
+const States quitOnly{true, false, false, false, false};
+const States allPackagesCommands{true, true, false, true, false};
+const States everyCommand{true, true, true, true, true};
+
+const QByteArray packages = "alpha - 1.0 - First\nbeta - 2.0 - Second\nSuccessfully terminated.\n";
+
+// A tool whose list runs print the package lines and whose other runs run the given commands.
+QByteArray tool(const QByteArray &listCommands, const QByteArray &otherCommands)
+{
+    return "case \"$1\" in\nlist|list_installed)\n" + listCommands + "\n;;\n*)\n" + otherCommands +
+           "\n;;\nesac";
+}
+const QByteArray listsPackages = "printf '%s' " + Sandbox::shellQuote(packages);
+const QByteArray completes = "echo 'Successfully terminated.'";
+
+bool startAndList(AppFixture &app, const QByteArray &otherCommands = completes)
+{
+    app.sandbox.writeTool(tool(listsPackages, otherCommands));
+    app.start();
+    return QTest::qWaitFor([&] { return app.list()->count() == 2; });
+}
+
+// Waits until the mode buttons are back, which every finished step gives.
+bool settled(AppFixture &app)
+{
+    return QTest::qWaitFor([&] { return app.radiosEnabled() == QList<bool>{true, true, true}; });
+}
+
+bool showInstalled(AppFixture &app)
+{
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    return settled(app);
+}
+
+bool boxesShown(AppFixture &app, int count)
+{
+    return QTest::qWaitFor([&] { return app.boxes.boxes().size() == count; });
+}
+
+} // namespace
+
+class tst_ToolbarHookup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barIsSetUpOnTheWindow();
+    void commandsOfferedAtEachStep_data();
+    void commandsOfferedAtEachStep();
+    void dispatchDisablesEverythingFirst_data();
+    void dispatchDisablesEverythingFirst();
+    void functionKeysGiveCommands_data();
+    void functionKeysGiveCommands();
+    void pagingArrowsNeverReact();
+    void quitDuringFirstListEndsQuietly();
+    void packageOperationHoldsTheWindowOpen();
+};
+
+void tst_ToolbarHookup::barIsSetUpOnTheWindow()
+{
+    AppFixture app;
+    app.create();
+    auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), app.window.get());
+    QCOMPARE(bar->geometry(), QRect(0, 925, 768, 64));
+    QList<QuilletToolBar::CustomButton *> captions =
+        bar->findChildren<QuilletToolBar::CustomButton *>();
+    std::sort(captions.begin(), captions.end(),
+              [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    QStringList texts;
+    for (QPushButton *button : captions)
+        texts << button->text();
+    QCOMPARE(texts, QStringList({"Quit", "Install", "Remove", "Update", "Upgrade"}));
+    QCOMPARE(app.commandsEnabled(), allPackagesCommands);
+}
+
+void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    QTest::addColumn<States>("expected");
+    QTest::addColumn<bool>("modesEnabled");
+
+    QTest::addRow("window constructed") << Scenario([](AppFixture &app) {
+        app.create();
+        return true;
+    }) << allPackagesCommands << true;
+    QTest::addRow("first list run under way: Quit only") << Scenario([](AppFixture &app) {
+        app.sandbox.writeTool("release 1; " + listsPackages);
+        app.start();
+        return true;
+    }) << quitOnly << false;
+    QTest::addRow("bootstrap under way: Quit only") << Scenario([](AppFixture &app) {
+        app.sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg",
+                                "while [ ! -e " + app.sandbox.root().toLocal8Bit() +
+                                    "/release-1 ]; do sleep 0.01; done");
+        app.start();
+        return boxesShown(app, 1);
+    }) << quitOnly << true;
+    QTest::addRow("first list done, all packages")
+        << Scenario([](AppFixture &app) { return startAndList(app) && settled(app); })
+        << allPackagesCommands << true;
+    QTest::addRow("list done, installed packages")
+        << Scenario([](AppFixture &app) { return startAndList(app) && showInstalled(app); })
+        << everyCommand << true;
+    QTest::addRow("mode change under way") << Scenario([](AppFixture &app) {
+        app.sandbox.writeTool("[ -e " + app.sandbox.root().toLocal8Bit() +
+                              "/listed ] && release 1\ntouch " + app.sandbox.root().toLocal8Bit() +
+                              "/listed\n" + listsPackages);
+        app.start();
+        settled(app);
+        QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+        return true;
+    }) << none << false;
+    QTest::addRow("sources list built") << Scenario([](AppFixture &app) {
+        startAndList(app);
+        QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+        return true;
+    }) << quitOnly << true;
+    QTest::addRow("list crashed after mode change: Quit from the error box")
+        << Scenario([](AppFixture &app) {
+               app.sandbox.writeTool(tool("[ \"$1\" = list ] && " + listsPackages +
+                                              "\n[ \"$1\" = list_installed ] && kill -SEGV $$",
+                                          completes));
+               app.start();
+               settled(app);
+               QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+               return boxesShown(app, 2);
+           })
+        << quitOnly << false;
+    QTest::addRow("list output without completion line: Quit and modes back")
+        << Scenario([](AppFixture &app) {
+               app.sandbox.writeTool(tool("[ \"$1\" = list ] && " + listsPackages +
+                                              "\n[ \"$1\" = list_installed ] "
+                                              "&& echo broken",
+                                          completes));
+               app.start();
+               settled(app);
+               QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+               return boxesShown(app, 1);
+           })
+        << quitOnly << true;
+    QTest::addRow("first list output without completion line") << Scenario([](AppFixture &app) {
+        app.sandbox.writeTool("echo broken");
+        app.start();
+        return boxesShown(app, 1);
+    }) << quitOnly << true;
+    QTest::addRow("operation failed, all packages") << Scenario([](AppFixture &app) {
+        startAndList(app, "echo nothing done");
+        app.window->clicktoolbarButton(1);
+        return boxesShown(app, 1);
+    }) << allPackagesCommands << true;
+    QTest::addRow("operation failed, installed packages") << Scenario([](AppFixture &app) {
+        startAndList(app, "echo nothing done");
+        showInstalled(app);
+        app.window->clicktoolbarButton(2);
+        return boxesShown(app, 1);
+    }) << everyCommand << true;
+    QTest::addRow("operation succeeded: reload gives the mode's commands")
+        << Scenario([](AppFixture &app) {
+               startAndList(app);
+               showInstalled(app);
+               app.window->clicktoolbarButton(4);
+               return boxesShown(app, 1) && settled(app);
+           })
+        << everyCommand << true;
+    QTest::addRow("operation succeeded: nothing during the reload")
+        << Scenario([](AppFixture &app) {
+               app.sandbox.writeTool(tool(
+                   "[ -e " + app.sandbox.root().toLocal8Bit() + "/listed ] && release 1\ntouch " +
+                       app.sandbox.root().toLocal8Bit() + "/listed\n" + listsPackages,
+                   completes));
+               app.start();
+               settled(app);
+               app.window->clicktoolbarButton(1);
+               return boxesShown(app, 1);
+           })
+        << none << false;
+    QTest::addRow("update ended without completion line: reload") << Scenario([](AppFixture &app) {
+        startAndList(app, "echo offline");
+        app.window->clicktoolbarButton(3);
+        return boxesShown(app, 1) && settled(app);
+    }) << allPackagesCommands << true;
+    QTest::addRow("operation crashed: Quit from the error box") << Scenario([](AppFixture &app) {
+        startAndList(app, "kill -SEGV $$");
+        app.window->clicktoolbarButton(1);
+        return boxesShown(app, 2);
+    }) << quitOnly << false;
+    QTest::addRow("operation failed to start: Quit from the error box")
+        << Scenario([](AppFixture &app) {
+               startAndList(app);
+               QFile::setPermissions(app.sandbox.path("/opt/bin/ipkg"), QFile::ReadOwner);
+               app.window->clicktoolbarButton(1);
+               return boxesShown(app, 1);
+           })
+        << quitOnly << false;
+    QTest::addRow("bootstrap crashed: Quit") << Scenario([](AppFixture &app) {
+        app.sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg", "kill -SEGV $$");
+        app.start();
+        return boxesShown(app, 3);
+    }) << quitOnly << true;
+}
+
+void tst_ToolbarHookup::commandsOfferedAtEachStep()
+{
+    QFETCH(Scenario, scenario);
+    QFETCH(States, expected);
+    QFETCH(bool, modesEnabled);
+
+    AppFixture app;
+    QVERIFY(scenario(app));
+    QCOMPARE(app.commandsEnabled(), expected);
+    QCOMPARE(app.radiosEnabled(), QList<bool>(3, modesEnabled));
+    app.sandbox.release("1");
+}
+
+void tst_ToolbarHookup::dispatchDisablesEverythingFirst_data()
+{
+    QTest::addColumn<int>("keynum");
+    QTest::addColumn<QString>("run");
+    QTest::addRow("quit") << 0 << QString();
+    QTest::addRow("install") << 1 << "install\talpha";
+    QTest::addRow("remove") << 2 << "remove\talpha";
+    QTest::addRow("update") << 3 << "update";
+    QTest::addRow("upgrade") << 4 << "upgrade\talpha";
+    QTest::addRow("the unused number 5") << 5 << QString();
+    QTest::addRow("an arrow's number") << 7 << QString();
+    QTest::addRow("negative") << -1 << QString();
+}
+
+void tst_ToolbarHookup::dispatchDisablesEverythingFirst()
+{
+    QFETCH(int, keynum);
+    QFETCH(QString, run);
+
+    AppFixture app;
+    QVERIFY(startAndList(app, "release 1; " + completes));
+    QVERIFY(showInstalled(app));
+    app.list()->setCurrentRow(0);
+
+    // What the user sees when the command itself begins: the window closing, or the run.
+    States atClose;
+    QList<bool> modesAtClose;
+    struct CloseWatcher : QObject
+    {
+        std::function<void()> seen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Close)
+                seen();
+            return false;
+        }
+    } closeWatcher;
+    closeWatcher.seen = [&] {
+        atClose = app.commandsEnabled();
+        modesAtClose = app.radiosEnabled();
+    };
+    app.window->installEventFilter(&closeWatcher);
+
+    app.window->clicktoolbarButton(keynum);
+    if (keynum == 0) {
+        QVERIFY(!app.window->isVisible());
+        QCOMPARE(atClose, none);
+        QCOMPARE(modesAtClose, QList<bool>(3, false));
+        return;
+    }
+    QCOMPARE(app.commandsEnabled(), none);
+    QCOMPARE(app.radiosEnabled(), QList<bool>(3, false));
+    QVERIFY(app.window->isVisible());
+    QStringList runs{"list", "list_installed"};
+    if (!run.isEmpty())
+        runs << run;
+    QTRY_COMPARE(app.sandbox.toolRuns(), runs);
+    app.sandbox.release("1");
+}
+
+void tst_ToolbarHookup::functionKeysGiveCommands_data()
+{
+    QTest::addColumn<bool>("installedMode");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("run");
+
+    QTest::addRow("F2 installs") << true << Qt::Key_F2 << "install\talpha";
+    QTest::addRow("F3 removes") << true << Qt::Key_F3 << "remove\talpha";
+    QTest::addRow("F4 updates") << true << Qt::Key_F4 << "update";
+    QTest::addRow("F5 upgrades") << true << Qt::Key_F5 << "upgrade\talpha";
+    QTest::addRow("F9 release installs") << false << Qt::Key_F9 << "install\talpha";
+    QTest::addRow("F3 on the disabled Remove does nothing") << false << Qt::Key_F3 << QString();
+    QTest::addRow("F5 on the disabled Upgrade does nothing") << false << Qt::Key_F5 << QString();
+    QTest::addRow("F6 does nothing") << true << Qt::Key_F6 << QString();
+}
+
+void tst_ToolbarHookup::functionKeysGiveCommands()
+{
+    QFETCH(bool, installedMode);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, run);
+
+    AppFixture app;
+    QVERIFY(startAndList(app));
+    if (installedMode)
+        QVERIFY(showInstalled(app));
+    app.list()->setCurrentRow(0);
+    const QStringList before = app.sandbox.toolRuns();
+    const States statesBefore = app.commandsEnabled();
+
+    app.key(key);
+    if (run.isEmpty()) {
+        QCOMPARE(app.commandsEnabled(), statesBefore);
+        QCOMPARE(app.sandbox.toolRuns(), before);
+        QVERIFY(app.boxes.boxes().isEmpty());
+    } else {
+        QTRY_COMPARE(app.sandbox.toolRuns().mid(before.size(), 1), QStringList{run});
+        QVERIFY(settled(app));
+    }
+}
+
+void tst_ToolbarHookup::pagingArrowsNeverReact()
+{
+    AppFixture app;
+    QVERIFY(startAndList(app));
+    auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
+    QSignalSpy commands(bar, &QuilletToolBar::BottomBarWidget::clickmenu);
+    const QList<LongPressButton *> arrows = bar->findChildren<LongPressButton *>();
+    QCOMPARE(arrows.size(), 2);
+    for (LongPressButton *arrow : arrows) {
+        QVERIFY(!arrow->isEnabled());
+        QTest::mouseClick(arrow, Qt::LeftButton);
+    }
+    QCOMPARE(commands.size(), 0);
+    for (const QLabel *label : bar->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        QCOMPARE(label->text(), QString());
+}
+
+void tst_ToolbarHookup::quitDuringFirstListEndsQuietly()
+{
+    QCopListener listener;
+    QVERIFY(listener.listen({"statusbar"}));
+    QStringList heard;
+    connect(&listener, &QCopListener::heard, this,
+            [&](const QString &, const QString &message) { heard << message; });
+
+    AppFixture app;
+    app.sandbox.writeTool("release 1; " + listsPackages);
+    app.start();
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+
+    // The list run ends with the window, quietly: no crash is reported for it.
+    app.window.reset();
+    QCopChannel::flush();
+    QTRY_COMPARE(heard, QStringList({"wifi/on", "title changed", "wifi/off"}));
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
+{
+    AppFixture app;
+    QVERIFY(startAndList(app, "release 1; " + completes));
+    app.list()->setCurrentRow(0);
+    app.window->clicktoolbarButton(1);
+
+    QVERIFY(!app.window->close());
+    QVERIFY(app.window->isVisible());
+    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
+    QCOMPARE(app.boxes.boxes().first().parent, app.window.get());
+
+    app.sandbox.release("1");
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Please Wait", "Ipkg Completed!"}));
+    QVERIFY(settled(app));
+    QVERIFY(app.window->close());
+}
+
+QTEST_MAIN(tst_ToolbarHookup)
+#include "tst_toolbarhookup.moc"
