@@ -1,0 +1,118 @@
+// The program on a device tree with the package tool stand-in and its demo feed: real lists,
+// real installs and removes, and the bootstrap of a missing tool.
+
+#include "appfixture.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+const QList<bool> allPackagesCommands{true, true, false, true, false};
+const QList<bool> everyCommand{true, true, true, true, true};
+
+bool makeSandbox(const Sandbox &sandbox, const QStringList &options = {})
+{
+    return QProcess::execute(QStringLiteral("sh"),
+                             QStringList{MAKE_SANDBOX} + options +
+                                 QStringList{"--feed", DEMO_FEED, sandbox.root()}) == 0;
+}
+
+bool settled(AppFixture &app)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return app.radiosEnabled() == QList<bool>{true, true, true};
+        },
+        20000);
+}
+
+// Selects the entry of the named package; false when the list has none.
+bool select(AppFixture &app, const QString &name)
+{
+    for (int row = 0; row < app.list()->count(); ++row) {
+        if (app.list()->item(row)->text().startsWith(name + " - ")) {
+            app.list()->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool listed(AppFixture &app, const QString &name)
+{
+    return app.listTexts().filter(QRegularExpression("^" + name + " - ")).size() == 1;
+}
+
+} // namespace
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void installAndRemoveWithTheKeys();
+    void bootstrapInstallsTheTool();
+};
+
+void tst_EndToEnd::installAndRemoveWithTheKeys()
+{
+    AppFixture app;
+    QVERIFY(makeSandbox(app.sandbox));
+    app.start();
+    QVERIFY(settled(app));
+    QVERIFY(app.list()->count() > 300);
+    QCOMPARE(app.commandsEnabled(), allPackagesCommands);
+
+    QVERIFY(select(app, "jq"));
+    app.key(Qt::Key_F2);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(), QStringList{"Ipkg Completed!"}, 20000);
+    QVERIFY(settled(app));
+    QVERIFY(QFileInfo(app.sandbox.path("/opt/lib/ipkg/info/jq.list")).exists());
+
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QVERIFY(settled(app));
+    QVERIFY(listed(app, "jq"));
+    QVERIFY(listed(app, "libonig5"));
+    QCOMPARE(app.commandsEnabled(), everyCommand);
+
+    QVERIFY(select(app, "jq"));
+    app.key(Qt::Key_F3);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
+                              QStringList({"Ipkg Completed!", "Ipkg Completed!"}), 20000);
+    QVERIFY(settled(app));
+    QVERIFY(!listed(app, "jq"));
+    QVERIFY(listed(app, "libonig5"));
+
+    // A remove that the tool refuses is reported as a failure, not as done.
+    QVERIFY(select(app, "libncursesw6"));
+    app.key(Qt::Key_F3);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 3, 20000);
+    QCOMPARE(app.boxes.titles().last(), "Ipkg failed!");
+    QVERIFY(app.pane()->toPlainText().contains("Collected errors:"));
+    QVERIFY(listed(app, "libncursesw6"));
+}
+
+void tst_EndToEnd::bootstrapInstallsTheTool()
+{
+    AppFixture app;
+    QVERIFY(makeSandbox(app.sandbox, {"--no-tool"}));
+    app.start();
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
+                              QStringList({"Please Ensure Your Are Connected to the Internet",
+                                           "Please Restart Your Quillet"}),
+                              20000);
+    QTRY_VERIFY(!app.window->isVisible());
+    QVERIFY(QFileInfo(app.sandbox.path("/opt/bin/ipkg")).isExecutable());
+
+    // After the restart the tool is there and the packages are listed.
+    app.window.reset();
+    app.boxes.clear();
+    app.start();
+    QVERIFY(settled(app));
+    QVERIFY(app.list()->count() > 300);
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+QTEST_MAIN(tst_EndToEnd)
+#include "tst_endtoend.moc"
