@@ -1,17 +1,18 @@
 // Cost of the search filter over large package lists, beside the bare case-insensitive scan
-// and one bulk fill of a list widget, and the cost of turning a finished list run into the
-// shown list. Prints one table; run it through scripts/bench.
+// of the same lines and one bulk fill of a list widget, and the cost of turning a finished
+// list run into the shown list. The lines come from the package tool stand-in listing a
+// synthetic index. Prints one table; run it through scripts/bench.
 
 #include "devicepaths.h"
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,76 +21,79 @@
 
 namespace {
 
-const int repeats = 7;
+const int repeats = 9;
+const QString typedWord = QStringLiteral("sensor");
 
-// Lines like the package tool's list output: "name - version - a one-line description".
-QStringList makeLines(int count)
+double elapsedMs(const QElapsedTimer &timer)
 {
-    static const char *words[] = {"library", "tools",  "server", "client",   "utility", "data",
-                                  "network", "python", "module", "bindings", "support", "core",
-                                  "extra",   "plugin", "daemon", "kernel",   "driver",  "firmware"};
-    QRandomGenerator random(count);
-    QStringList lines;
-    lines.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        QString name = QStringLiteral("%1-%2%3")
-                           .arg(QLatin1String(words[random.bounded(18)]))
-                           .arg(QLatin1String(words[random.bounded(18)]))
-                           .arg(i);
-        QString description;
-        while (description.size() < 50 + random.bounded(20))
-            description += QLatin1String(words[random.bounded(18)]) + QLatin1Char(' ');
-        description[0] = description[0].toUpper();
-        lines << QStringLiteral("%1 - %2.%3.%4-r%5 - %6")
-                     .arg(name)
-                     .arg(random.bounded(10))
-                     .arg(random.bounded(30))
-                     .arg(random.bounded(100))
-                     .arg(random.bounded(9))
-                     .arg(description.trimmed());
-    }
-    return lines;
+    return timer.nsecsElapsed() / 1e6;
 }
 
-double medianMs(const std::function<void()> &work)
+// The median time of `work`, each time after an untimed `prepare`.
+double medianMs(const std::function<void()> &prepare, const std::function<void()> &work)
 {
     QList<double> times;
     for (int i = 0; i < repeats; ++i) {
+        prepare();
+        QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         work();
         QCoreApplication::processEvents();
-        times << timer.nsecsElapsed() / 1e6;
+        times << elapsedMs(timer);
     }
     std::sort(times.begin(), times.end());
     return times.at(repeats / 2);
 }
 
-void row(QTextStream &out, int lines, const QString &what, double ms)
+double bareScanMs(const QStringList &lines, const QString &text)
 {
-    out << QStringLiteral("%1  %2  %3 ms\n").arg(lines, 6).arg(what, -44).arg(ms, 8, 'f', 2);
+    return medianMs([] {},
+                    [&] {
+                        int found = 0;
+                        for (const QString &line : lines)
+                            found += line.indexOf(text, 0, Qt::CaseInsensitive) != -1;
+                        if (found < 0)
+                            qFatal("unreachable");
+                    });
+}
+
+QTextStream out(stdout);
+
+void row(int count, const QString &what, double ms, const QString &note = QString())
+{
+    out << QStringLiteral("%1  %2 %3 ms  %4\n")
+               .arg(count, 6)
+               .arg(what, -46)
+               .arg(ms, 8, 'f', 2)
+               .arg(note);
     out.flush();
 }
 
-void measure(int count, QTextStream &out)
+// A device tree whose package tool lists a synthetic index of `count` packages.
+bool makeTree(const QTemporaryDir &root, int count)
 {
-    const QStringList lines = makeLines(count);
-    QByteArray listing = lines.join(QLatin1Char('\n')).toLatin1() + "\nSuccessfully terminated.\n";
-
-    QTemporaryDir root;
-    DevicePaths::setSandboxRoot(root.path());
     QDir().mkpath(root.filePath("opt/bin"));
-    QFile output(root.filePath("listing"));
-    output.open(QIODevice::WriteOnly);
-    output.write(listing);
-    output.close();
-    QFile tool(root.filePath("opt/bin/ipkg"));
-    tool.open(QIODevice::WriteOnly);
-    tool.write("#!/bin/sh\ncat \"$(dirname \"$0\")/../../listing\"\n");
-    tool.close();
-    tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(root.filePath("opt/etc/ipkg"));
+    QDir().mkpath(root.filePath("opt/lib/ipkg/lists"));
+    QFile config(root.filePath("opt/etc/ipkg/bench.conf"));
+    config.open(QIODevice::WriteOnly);
+    config.write("src/gz bench file:///nowhere\n");
+    config.close();
+    return QFile::copy(QStringLiteral(SOURCE_DIR "/platform/ipkg"),
+                       root.filePath("opt/bin/ipkg")) &&
+           QProcess::execute("sh",
+                             {SOURCE_DIR "/scripts/make-index", "--count", QString::number(count),
+                              root.filePath("opt/lib/ipkg/lists/bench")}) == 0;
+}
 
-    // The whole first list run: start, streaming into the pane, parse, filled list.
+void measure(int count)
+{
+    QTemporaryDir root;
+    if (!makeTree(root, count))
+        qFatal("cannot lay out the tree");
+    DevicePaths::setSandboxRoot(root.path());
+
     QElapsedTimer timer;
     timer.start();
     MainWindow window;
@@ -101,82 +105,46 @@ void measure(int count, QTextStream &out)
     window.OnLoad();
     while (list->count() < count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    row(out, count, "first list run, start to filled list", timer.nsecsElapsed() / 1e6);
+    row(count, "first list run: tool start to filled list", elapsedMs(timer));
 
-    // The end of a list run alone: the finished output in the pane becomes the shown list.
-    row(out, count, "end of a list run to the filled list", medianMs([&] {
-            pane->setPlainText(QString::fromLatin1(listing));
-            QMetaObject::invokeMethod(&window, "listFinished", Q_ARG(int, 0),
-                                      Q_ARG(QProcess::ExitStatus, QProcess::NormalExit));
-        }));
-
-    const QString word = QStringLiteral("Server");
-    for (const QString &text : {QStringLiteral("s"), QStringLiteral("x")}) {
-        row(out, count, QStringLiteral("bare scan, \"%1\"").arg(text), medianMs([&] {
-                int found = 0;
-                for (const QString &line : lines)
-                    found += line.indexOf(text, 0, Qt::CaseInsensitive) != -1;
-                if (found < 0)
-                    qFatal("unreachable");
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    const QString listing =
+        lines.join(QLatin1Char('\n')) + QStringLiteral("\nSuccessfully terminated.\n");
+    row(count, "end of a list run to the filled list",
+        medianMs(
+            [&] {
+                search->clear();
+                pane->setPlainText(listing);
+            },
+            [&] {
+                QMetaObject::invokeMethod(&window, "listFinished", Q_ARG(int, 0),
+                                          Q_ARG(QProcess::ExitStatus, QProcess::NormalExit));
             }));
-    }
-    row(out, count, "bare scan, \"Server\"", medianMs([&] {
-            int found = 0;
-            for (const QString &line : lines)
-                found += line.indexOf(word, 0, Qt::CaseInsensitive) != -1;
-            if (found < 0)
-                qFatal("unreachable");
-        }));
 
     QListWidget bulk;
     bulk.setUniformItemSizes(true);
     bulk.show();
-    row(out, count, "bulk fill of a shown uniform list widget", medianMs([&] {
-            bulk.clear();
-            bulk.addItems(lines);
-        }));
+    const double bulkMs = medianMs([&] { bulk.clear(); }, [&] { bulk.addItems(lines); });
+    row(count, "bulk fill of a shown list widget", bulkMs);
 
-    row(out, count, "filter pass, empty text", medianMs([&] {
-            search->setText(QStringLiteral("-"));
-            timer.restart();
-            search->setText(QString());
-        }));
-    // The pass above includes the "-" pass; time the empty pass alone.
-    QList<double> emptyTimes;
-    for (int i = 0; i < repeats; ++i) {
-        search->setText(QStringLiteral("-"));
-        QCoreApplication::processEvents();
-        timer.restart();
-        search->setText(QString());
-        QCoreApplication::processEvents();
-        emptyTimes << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(emptyTimes.begin(), emptyTimes.end());
-    row(out, count, "filter pass, empty text (alone)", emptyTimes.at(repeats / 2));
+    const double emptyMs =
+        medianMs([&] { search->setText(QStringLiteral("s")); }, [&] { search->clear(); });
+    row(count, "filter, empty text (all shown)", emptyMs,
+        QStringLiteral("%1 x bulk fill").arg(emptyMs / bulkMs, 0, 'f', 2));
 
-    for (const QString &text : {QStringLiteral("s"), QStringLiteral("x")}) {
-        row(out, count, QStringLiteral("filter pass, \"%1\" after empty").arg(text), medianMs([&] {
-                search->setText(QString());
-                QCoreApplication::processEvents();
-                timer.restart();
-                search->setText(text);
-            }));
-    }
-    for (int length = 1; length <= word.size(); ++length) {
-        const QString typed = word.left(length);
-        QList<double> times;
-        for (int i = 0; i < repeats; ++i) {
-            search->setText(word.left(length - 1));
-            QCoreApplication::processEvents();
-            timer.restart();
-            search->setText(typed);
-            QCoreApplication::processEvents();
-            times << timer.nsecsElapsed() / 1e6;
-        }
-        std::sort(times.begin(), times.end());
-        row(out, count,
-            QStringLiteral("filter pass, typing \"%1\" (%2 shown)").arg(typed).arg(list->count()),
-            times.at(repeats / 2));
+    for (int length = 1; length <= typedWord.size(); ++length) {
+        const QString before = typedWord.left(length - 1);
+        const QString typed = typedWord.left(length);
+        const double filterMs =
+            medianMs([&] { search->setText(before); }, [&] { search->setText(typed); });
+        const double scanMs = bareScanMs(lines, typed);
+        row(count, QStringLiteral("filter, typing \"%1\" (%2 shown)").arg(typed).arg(list->count()),
+            filterMs,
+            QStringLiteral("bare scan %1 ms, %2 x")
+                .arg(scanMs, 0, 'f', 2)
+                .arg(filterMs / scanMs, 0, 'f', 2));
     }
     DevicePaths::setSandboxRoot(QString());
 }
@@ -186,9 +154,8 @@ void measure(int count, QTextStream &out)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QTextStream out(stdout);
-    out << "lines   what                                          median\n";
+    out << " lines  what                                           median\n";
     for (int count : {2500, 65000})
-        measure(count, out);
+        measure(count);
     return 0;
 }
