@@ -2,9 +2,9 @@
 #include "bottombarwidget.h"
 #include "devicepaths.h"
 #include "packagelistdelegate.h"
+#include "qcopchannel.h"
 #include "ui_mainwindow.h"
 
-#include "qcopchannel.h"
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDebug>
@@ -247,8 +247,12 @@ void MainWindow::startIpkg(Run kind, const QStringList &arguments)
 
 void MainWindow::startRun(Run kind, const QString &program, const QStringList &arguments)
 {
-    currentRun = kind;
-    runOutputStart = -1;
+    // A start while a run is under way is refused by the process object; that run stays
+    // what it is.
+    if (ipkgProcess.state() == QProcess::NotRunning) {
+        currentRun = kind;
+        runOutputStart = -1;
+    }
     ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
     // The tool must never wait for an answer from us: a question it asks reads end-of-file
     // and takes its default.
