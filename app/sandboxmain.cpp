@@ -42,6 +42,10 @@ int main(int argc, char **argv)
         char byte;
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
         window.close();
+        // The window may stay open: it does while a package operation runs. Once it is closed,
+        // every event loop ends, those of open message boxes too.
+        if (!window.isVisible())
+            QCoreApplication::exit(0);
     });
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -49,5 +53,6 @@ int main(int argc, char **argv)
     window.show();
     window.resize(768, 988);
     window.OnLoad();
-    return app.exec();
+    // A signal during a message box of the start-up may have closed the window already.
+    return window.isVisible() ? app.exec() : 0;
 }
