@@ -2,11 +2,23 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QRect>
 #include <QWidget>
 
 // Looking at what a widget puts on screen.
 namespace Pixels {
+
+// A test window on a plain colour. grab() of a child widget starts from the palette's
+// background, so whatever the widget leaves unpainted shows as that colour.
+inline void makePlainWindow(QWidget &window, const QColor &colour)
+{
+    window.resize(300, 200);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Button, colour);
+    window.setPalette(palette);
+}
 
 inline QImage grab(QWidget &widget)
 {

@@ -56,12 +56,7 @@ struct Host
 
     explicit Host(const QVariant &unclickRange = barUnclickRange)
     {
-        window.resize(300, 200);
-        // grab() of a child widget starts from the palette's background.
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, background);
-        palette.setColor(QPalette::Button, background);
-        window.setPalette(palette);
+        Pixels::makePlainWindow(window, background);
         button = new CustomButton(&window);
         button->setGeometry(QRect(QPoint(20, 20), buttonSize));
         QFont font;

@@ -32,11 +32,7 @@ struct Host
 
     explicit Host(const QSize &size = entrySize)
     {
-        window.resize(300, 200);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, background);
-        palette.setColor(QPalette::Button, background);
-        window.setPalette(palette);
+        Pixels::makePlainWindow(window, background);
         entry = new CustomRadioButton(&window);
         entry->setGeometry(QRect(QPoint(20, 20), size));
         QFont font;
