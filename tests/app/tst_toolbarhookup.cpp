@@ -54,6 +54,31 @@ bool showInstalled(AppFixture &app)
     return settled(app);
 }
 
+// List commands whose first run lists at once and whose later runs wait for release("1").
+QByteArray laterListsWait(const AppFixture &app)
+{
+    const QByteArray mark = app.sandbox.root().toLocal8Bit() + "/listed";
+    return "[ -e " + mark + " ] && release 1\ntouch " + mark + "\n" + listsPackages;
+}
+
+// A tool that lists the packages for "list" and runs the given commands for "list_installed".
+QByteArray installedListRuns(const QByteArray &commands)
+{
+    return tool("[ \"$1\" = list ] && " + listsPackages + "\n[ \"$1\" = list_installed ] && " +
+                    commands,
+                completes);
+}
+
+// Starts with the tool written so far, then switches to "Installed Packages".
+bool startThenSwitchToInstalled(AppFixture &app)
+{
+    app.start();
+    if (!settled(app))
+        return false;
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    return true;
+}
+
 bool boxesShown(AppFixture &app, int count)
 {
     return QTest::qWaitFor([&] { return app.boxes.boxes().size() == count; });
@@ -126,13 +151,8 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         << Scenario([](AppFixture &app) { return startAndList(app) && showInstalled(app); })
         << everyCommand << true;
     QTest::addRow("mode change under way") << Scenario([](AppFixture &app) {
-        app.sandbox.writeTool("[ -e " + app.sandbox.root().toLocal8Bit() +
-                              "/listed ] && release 1\ntouch " + app.sandbox.root().toLocal8Bit() +
-                              "/listed\n" + listsPackages);
-        app.start();
-        settled(app);
-        QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-        return true;
+        app.sandbox.writeTool(laterListsWait(app));
+        return startThenSwitchToInstalled(app);
     }) << none << false;
     QTest::addRow("sources list built") << Scenario([](AppFixture &app) {
         startAndList(app);
@@ -141,25 +161,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
     }) << quitOnly << true;
     QTest::addRow("list crashed after mode change: Quit from the error box")
         << Scenario([](AppFixture &app) {
-               app.sandbox.writeTool(tool("[ \"$1\" = list ] && " + listsPackages +
-                                              "\n[ \"$1\" = list_installed ] && kill -SEGV $$",
-                                          completes));
-               app.start();
-               settled(app);
-               QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-               return boxesShown(app, 2);
+               app.sandbox.writeTool(installedListRuns("kill -SEGV $$"));
+               return startThenSwitchToInstalled(app) && boxesShown(app, 2);
            })
         << quitOnly << false;
     QTest::addRow("list output without completion line: Quit and modes back")
         << Scenario([](AppFixture &app) {
-               app.sandbox.writeTool(tool("[ \"$1\" = list ] && " + listsPackages +
-                                              "\n[ \"$1\" = list_installed ] "
-                                              "&& echo broken",
-                                          completes));
-               app.start();
-               settled(app);
-               QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-               return boxesShown(app, 1);
+               app.sandbox.writeTool(installedListRuns("echo broken"));
+               return startThenSwitchToInstalled(app) && boxesShown(app, 1);
            })
         << quitOnly << true;
     QTest::addRow("first list output without completion line") << Scenario([](AppFixture &app) {
@@ -188,12 +197,10 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         << everyCommand << true;
     QTest::addRow("operation succeeded: nothing during the reload")
         << Scenario([](AppFixture &app) {
-               app.sandbox.writeTool(tool(
-                   "[ -e " + app.sandbox.root().toLocal8Bit() + "/listed ] && release 1\ntouch " +
-                       app.sandbox.root().toLocal8Bit() + "/listed\n" + listsPackages,
-                   completes));
+               app.sandbox.writeTool(tool(laterListsWait(app), completes));
                app.start();
-               settled(app);
+               if (!settled(app))
+                   return false;
                app.window->clicktoolbarButton(1);
                return boxesShown(app, 1);
            })
