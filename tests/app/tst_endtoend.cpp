@@ -39,6 +39,12 @@ bool select(AppFixture &app, const QString &name)
     return false;
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 bool listed(AppFixture &app, const QString &name)
 {
     return app.listTexts().filter(QRegularExpression("^" + name + " - ")).size() == 1;
@@ -53,6 +59,7 @@ class tst_EndToEnd : public QObject
 private slots:
     void installAndRemoveWithTheKeys();
     void bootstrapInstallsTheTool();
+    void upgradeKeepsAnEditedConfigurationFile();
 };
 
 void tst_EndToEnd::installAndRemoveWithTheKeys()
@@ -112,6 +119,37 @@ void tst_EndToEnd::bootstrapInstallsTheTool()
     QVERIFY(settled(app));
     QVERIFY(app.list()->count() > 300);
     QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_EndToEnd::upgradeKeepsAnEditedConfigurationFile()
+{
+    AppFixture app;
+    QVERIFY(makeSandbox(app.sandbox));
+    // The testing source holds nano 8.0, whose configuration file differs from 7.2's; the
+    // user has edited the installed one, so the tool asks about it.
+    const QString testing = app.sandbox.path("/opt/etc/ipkg/testing.conf");
+    app.sandbox.writeFile("/opt/etc/ipkg/testing.conf",
+                          readFile(testing).replace("\n#src/gz testing ", "\nsrc/gz testing "));
+    const QByteArray mine = readFile(app.sandbox.path("/opt/etc/nanorc")) + "set mouse\n";
+    app.sandbox.writeFile("/opt/etc/nanorc", mine);
+    app.start();
+    QVERIFY(settled(app));
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QVERIFY(settled(app));
+
+    app.key(Qt::Key_F4);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(app, "nano"), 20000);
+    QVERIFY(settled(app));
+    QVERIFY(app.boxes.titles().isEmpty());
+    QVERIFY(select(app, "nano"));
+    app.key(Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(), QStringList{"Ipkg Completed!"}, 20000);
+    QVERIFY(settled(app));
+
+    QCOMPARE(readFile(app.sandbox.path("/opt/etc/nanorc")), mine);
+    QVERIFY(readFile(app.sandbox.path("/opt/bin/nano")).contains("8.0-r0"));
+    QVERIFY(
+        app.listTexts().contains("nano - 8.0-r0 - small, friendly text editor inspired by Pico"));
 }
 
 QTEST_MAIN(tst_EndToEnd)

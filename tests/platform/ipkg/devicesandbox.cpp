@@ -42,6 +42,12 @@ DeviceSandbox::Run DeviceSandbox::ipkg(const QStringList &arguments) const
     return run(path(QStringLiteral("opt/bin/ipkg")), arguments);
 }
 
+DeviceSandbox::Run DeviceSandbox::ipkg(const QStringList &arguments, const QByteArray &input,
+                                       const QStringList &variables) const
+{
+    return run(path(QStringLiteral("opt/bin/ipkg")), arguments, input, variables);
+}
+
 DeviceSandbox::Run DeviceSandbox::getOpkg() const
 {
     // As the application runs it: the shell with the script as its one argument.
@@ -85,12 +91,22 @@ QString DeviceSandbox::script(const QString &name)
     return QStringLiteral(CRATEMAN_SOURCE_DIR "/scripts/") + name;
 }
 
-DeviceSandbox::Run DeviceSandbox::run(const QString &program, const QStringList &arguments)
+DeviceSandbox::Run DeviceSandbox::run(const QString &program, const QStringList &arguments,
+                                      const QByteArray &input, const QStringList &variables)
 {
     Run result;
     QProcess process;
+    if (!variables.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable : variables)
+            environment.insert(variable.section(QLatin1Char('='), 0, 0),
+                               variable.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     // The scripts must not wait for input; a closed channel makes any attempt show.
+    if (!input.isEmpty())
+        process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(runTimeoutMs)) {
         process.kill();

@@ -36,6 +36,10 @@ public:
     QString feedUrl(const QString &feed) const;
 
     Run ipkg(const QStringList &arguments) const;
+    // With INPUT on standard input (then closed) and VARIABLES ("NAME=VALUE") added to the
+    // environment.
+    Run ipkg(const QStringList &arguments, const QByteArray &input,
+             const QStringList &variables = {}) const;
     Run getOpkg() const;
 
     QByteArray read(const QString &relative) const;
@@ -46,7 +50,8 @@ public:
 
     // The project's own script scripts/NAME.
     static QString script(const QString &name);
-    static Run run(const QString &program, const QStringList &arguments);
+    static Run run(const QString &program, const QStringList &arguments,
+                   const QByteArray &input = {}, const QStringList &variables = {});
 
 private:
     QTemporaryDir m_dir;

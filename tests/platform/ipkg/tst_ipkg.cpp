@@ -2,10 +2,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <signal.h>
 
 namespace {
 const QString completionLine = QStringLiteral("Successfully terminated.");
@@ -83,6 +88,107 @@ bool leftWorkFiles(const DeviceSandbox &sandbox)
                 .entryList({QStringLiteral(".tmp.*")}, QDir::AllEntries | QDir::Hidden)
                 .isEmpty();
 }
+
+// Builds feed/hostile/NAME_VERSION_all.ipk. MAKE_DATA, shell commands run in a fresh work
+// directory WORK that holds data/ and control/, fills data/ (or makes data.tar.gz itself);
+// ESCAPED in it names a file beside the sandbox. CONFFILES, when given, becomes the control
+// part's list. Gives the package's index stanza, with its size and SHA-256 sum, followed by
+// EXTRA_FIELDS; empty when the build failed.
+QByteArray buildPackage(const DeviceSandbox &sandbox, const QString &name, const QString &version,
+                        const QString &makeData, const QByteArray &extraFields = {},
+                        const QByteArray &conffiles = {})
+{
+    const QString escaped = QFileInfo(sandbox.root()).fileName() + QStringLiteral("-escaped");
+    const QString work = sandbox.path(QStringLiteral("work/") + name + '_' + version);
+    const QString file = name + '_' + version + QStringLiteral("_all.ipk");
+    const QString package = sandbox.path(QStringLiteral("feed/hostile/") + file);
+    if (!QDir().mkpath(work) || !QDir().mkpath(QFileInfo(package).path()))
+        return {};
+    const QString build =
+        QStringLiteral("set -e\ncd \"$1\"\nmkdir -p data/opt control\necho escaped >escaped\n") +
+        QString(makeData).replace(QStringLiteral("ESCAPED"), escaped) +
+        QStringLiteral("\nprintf 'Package: %s\\nVersion: %s\\n' \"$3\" \"$4\" >control/control\n"
+                       "if [ -n \"$5\" ]; then printf '%s\\n' \"$5\" >control/conffiles; fi\n"
+                       "tar -czf control.tar.gz -C control . && echo 2.0 >debian-binary\n"
+                       "[ -f data.tar.gz ] || tar -czf data.tar.gz -C data .\n"
+                       "rm -f \"$2\" && ar rc \"$2\" debian-binary control.tar.gz data.tar.gz\n"
+                       "rm -f data.tar.gz\n");
+    const DeviceSandbox::Run built = DeviceSandbox::run(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), build, QStringLiteral("sh"), work,
+                                    package, name, version, QString::fromUtf8(conffiles)});
+    if (built.exitCode != 0) {
+        qWarning("%s", built.err.constData());
+        return {};
+    }
+    const QByteArray data = sandbox.read(QStringLiteral("feed/hostile/") + file);
+    return "Package: " + name.toUtf8() + "\nVersion: " + version.toUtf8() +
+           "\nArchitecture: all\nFilename: " + file.toUtf8() +
+           "\nSize: " + QByteArray::number(data.size()) +
+           "\nSHA256sum: " + QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() +
+           '\n' + extraFields;
+}
+
+// Every path of the sandbox outside ROOT/opt with what it holds (a link's target, a file's
+// contents): what no command of the tool may change.
+QMap<QString, QByteArray> outsideOpt(const DeviceSandbox &sandbox)
+{
+    QMap<QString, QByteArray> result;
+    const QDir root(sandbox.root());
+    QDirIterator it(sandbox.root(),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (relative == QLatin1String("opt") || relative.startsWith(QLatin1String("opt/")))
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            result.insert(relative, "-> " + info.symLinkTarget().toUtf8());
+        else if (info.isFile())
+            result.insert(relative, sandbox.read(relative));
+        else
+            result.insert(relative, "dir");
+    }
+    return result;
+}
+
+// Runs shell commands in the sandbox's root.
+bool inRoot(const DeviceSandbox &sandbox, const QString &commands)
+{
+    if (commands.isEmpty())
+        return true;
+    const DeviceSandbox::Run run =
+        DeviceSandbox::run(QStringLiteral("/bin/sh"),
+                           {QStringLiteral("-c"), QStringLiteral("set -e\ncd \"$1\"\n") + commands,
+                            QStringLiteral("sh"), sandbox.root()});
+    if (run.exitCode != 0)
+        qWarning("%s", run.err.constData());
+    return run.exitCode == 0;
+}
+
+// The status file's records, NAME -> VERSION; a record without a name, version or status
+// counts as damage and makes the map hold "" -> "".
+QMap<QString, QString> statusRecords(const DeviceSandbox &sandbox)
+{
+    QMap<QString, QString> records;
+    const QString text = QString::fromUtf8(sandbox.read(QStringLiteral("opt/lib/ipkg/status")));
+    static const QRegularExpression blank(QStringLiteral("\n\n+"));
+    for (const QString &stanza : text.split(blank, Qt::SkipEmptyParts)) {
+        static const QRegularExpression package(QStringLiteral("^Package: (\\S+)$"),
+                                                QRegularExpression::MultilineOption);
+        static const QRegularExpression version(QStringLiteral("^Version: (\\S+)$"),
+                                                QRegularExpression::MultilineOption);
+        const QString name = package.match(stanza).captured(1);
+        const QString ver = version.match(stanza).captured(1);
+        if (name.isEmpty() || ver.isEmpty() || !stanza.contains(QLatin1String("\nStatus: ")) ||
+            records.contains(name))
+            records.insert(QString(), QString());
+        else
+            records.insert(name, ver);
+    }
+    return records;
+}
 } // namespace
 
 #define MAKE_SANDBOX(name, ...)                                                                    \
@@ -117,6 +223,22 @@ private slots:
     void hostileIndexEntriesAreIgnored();
     void packageLeavingOptIsRefused_data();
     void packageLeavingOptIsRefused();
+    void removeDeletesNothingThroughLinks();
+    void fileOfAnotherPackageIsRefused_data();
+    void fileOfAnotherPackageIsRefused();
+    void removeKeepsFilesThatAnotherPackageLists();
+    void concurrentInstallsLoseNoRecord();
+    void secondCommandWaitsForTheLock_data();
+    void secondCommandWaitsForTheLock();
+    void killedInstallLeavesConsistentDatabase();
+    void oversizedPackageIsRefused_data();
+    void oversizedPackageIsRefused();
+    void controlCharactersBecomeSpaces_data();
+    void controlCharactersBecomeSpaces();
+    void changedConfigurationFileQuestion_data();
+    void changedConfigurationFileQuestion();
+    void didNothingIsSaid_data();
+    void didNothingIsSaid();
     void longListArrivesInChunksThatSplitLines();
     void toolOutsideOptBinRefusesToRun();
 };
@@ -294,9 +416,6 @@ void tst_Ipkg::refusedOrFailedCommandReportsCollectedErrors_data()
         << QStringList{QStringLiteral("remove"), QStringLiteral("libncursesw6")} << completionLine
         << QStringList{QStringLiteral("Package libncursesw6 is needed by the installed packages "
                                       "htop, nano; it was not removed.")};
-    QTest::addRow("remove of a package that is not installed")
-        << QStringList{QStringLiteral("remove"), QStringLiteral("jq")} << completionLine
-        << QStringList{QStringLiteral("Package jq is not installed.")};
     QTest::addRow("remove of several packages, one of them needed")
         << QStringList{QStringLiteral("remove"), QStringLiteral("htop"),
                        QStringLiteral("libncursesw6")}
@@ -468,6 +587,9 @@ void tst_Ipkg::usageErrorsGoToStandardError_data()
     QTest::addRow("remove without a package") << QStringList{QStringLiteral("remove")};
     QTest::addRow("update with an argument")
         << QStringList{QStringLiteral("update"), QStringLiteral("nano")};
+    QTest::addRow("unknown option before the command")
+        << QStringList{QStringLiteral("--force"), QStringLiteral("install"), QStringLiteral("jq")};
+    QTest::addRow("option without a command") << QStringList{QStringLiteral("--force-defaults")};
 }
 
 void tst_Ipkg::usageErrorsGoToStandardError()
@@ -489,7 +611,6 @@ void tst_Ipkg::unsafeArgumentsAreNoPackageNames_data()
     QTest::addColumn<QString>("error");
 
     const QString notFound = QStringLiteral("Cannot find package %1.");
-    const QString notInstalled = QStringLiteral("Package %1 is not installed.");
     const QString climbing = QStringLiteral("../../opt/lib/ipkg/status");
     QTest::addRow("install of an option")
         << QStringLiteral("install") << QStringLiteral("-rf") << notFound;
@@ -497,11 +618,7 @@ void tst_Ipkg::unsafeArgumentsAreNoPackageNames_data()
     QTest::addRow("install of dot dot")
         << QStringLiteral("install") << QStringLiteral("..") << notFound;
     QTest::addRow("install of an empty name") << QStringLiteral("install") << QString() << notFound;
-    QTest::addRow("remove of an option")
-        << QStringLiteral("remove") << QStringLiteral("--force") << notInstalled;
-    QTest::addRow("remove of a path") << QStringLiteral("remove") << climbing << notInstalled;
-    QTest::addRow("remove of a name with a slash")
-        << QStringLiteral("remove") << QStringLiteral("nano/../htop") << notInstalled;
+    // Removes of such names do nothing and say so: see didNothingIsSaid.
 }
 
 void tst_Ipkg::unsafeArgumentsAreNoPackageNames()
@@ -575,57 +692,87 @@ void tst_Ipkg::hostileIndexEntriesAreIgnored()
 
 void tst_Ipkg::packageLeavingOptIsRefused_data()
 {
+    QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("makeData");
     QTest::addColumn<QString>("target");
 
-    // Shell commands run in the package's work directory WORK, which holds data/ and the
-    // file "escaped"; they make data.tar.gz. ESCAPED names a file beside the sandbox.
+    // BEFORE runs in the root first: what an earlier package, an earlier tool or a user left
+    // there. TARGET must not exist afterwards; nothing outside /opt may change either.
+    const QString crateman = QStringLiteral("usr/local/Slatebase/bin/crateman");
     QTest::addRow("file outside /opt")
+        << QString()
         << QStringLiteral("mkdir -p data/etc && echo evil >data/etc/evil && tar -czf data.tar.gz "
                           "-C data ./etc")
         << QStringLiteral("etc/evil");
     QTest::addRow("member climbing out of the root")
+        << QString()
         << QStringLiteral(
                "mkdir -p data/opt && (cd data && tar -czPf ../data.tar.gz ./opt/../../escaped)")
         << QStringLiteral("../ESCAPED");
     QTest::addRow("absolute symbolic link")
+        << QString()
         << QStringLiteral("mkdir -p data/opt/bin && ln -s /etc/passwd data/opt/bin/evil && tar "
                           "-czf data.tar.gz -C data ./opt")
         << QStringLiteral("opt/bin/evil");
     QTest::addRow("symbolic link climbing out of the root")
+        << QString()
         << QStringLiteral("mkdir -p data/opt/bin && ln -s ../../../ESCAPED data/opt/bin/evil && "
                           "tar -czf data.tar.gz -C data ./opt")
         << QStringLiteral("opt/bin/evil");
+    QTest::addRow("link leaving /opt but not the root")
+        << QString()
+        << QStringLiteral("mkdir -p data/opt/share && ln -s ../../%1 data/opt/share/evil")
+               .arg(crateman)
+        << QStringLiteral("opt/share/evil");
+    QTest::addRow("link whose dot-dot chain leaves /opt")
+        << QString()
+        << QStringLiteral("mkdir -p data/opt/share && ln -s ../opt/../../etc data/opt/share/evil")
+        << QStringLiteral("opt/share/evil");
+    QTest::addRow("link leading through another link of the package")
+        << QString()
+        << QStringLiteral("ln -s . data/opt/up && mkdir -p data/opt/share && "
+                          "ln -s ../up/.. data/opt/share/evil")
+        << QStringLiteral("opt/share/evil");
+    QTest::addRow("file below a link of the package")
+        << QString()
+        << QStringLiteral("mkdir -p data/opt/share t/opt/l && ln -s share data/opt/l && "
+                          "echo evil >t/opt/l/evil && tar -cf d.tar -C data ./opt && "
+                          "tar -rf d.tar -C t ./opt/l/evil && gzip -c d.tar >data.tar.gz")
+        << QStringLiteral("opt/share/evil");
+    QTest::addRow("file through a link that an earlier package made")
+        << QStringLiteral("mkdir -p opt/share && ln -s ../../%1 opt/share/evil").arg(crateman)
+        << QStringLiteral("mkdir -p data/opt/share/evil && echo evil >data/opt/share/evil/get_opkg")
+        << QString();
+    QTest::addRow("link through a link that an earlier package made")
+        << QStringLiteral("ln -s . opt/up")
+        << QStringLiteral("mkdir -p data/opt/share && ln -s ../up/.. data/opt/share/evil")
+        << QStringLiteral("opt/share/evil");
+    QTest::addRow("directory replaced by a link between two installs")
+        << QStringLiteral("mkdir -p etc && rm -rf opt/share/doc/htop && "
+                          "ln -s ../../../etc opt/share/doc/htop")
+        << QStringLiteral("mkdir -p data/opt/share/doc/htop && echo evil "
+                          ">data/opt/share/doc/htop/shadow")
+        << QStringLiteral("etc/shadow");
+    QTest::addRow("directory made through a link")
+        << QStringLiteral("mkdir -p etc && ln -s ../etc opt/etcetera")
+        << QStringLiteral("mkdir -p data/opt/etcetera/profile.d")
+        << QStringLiteral("etc/profile.d");
 }
 
 void tst_Ipkg::packageLeavingOptIsRefused()
 {
+    QFETCH(QString, before);
     QFETCH(QString, makeData);
     QFETCH(QString, target);
     MAKE_SANDBOX(sandbox);
     const QString escaped = QFileInfo(sandbox.root()).fileName() + QStringLiteral("-escaped");
-    const QString work = sandbox.path(QStringLiteral("work"));
-    const QString package = sandbox.path(QStringLiteral("feed/hostile/evil_1.0-r0_all.ipk"));
-    QVERIFY(QDir().mkpath(work) && QDir().mkpath(QFileInfo(package).path()));
-    const QString build =
-        QStringLiteral("set -e\ncd \"$1\"\necho escaped >escaped\n") +
-        QString(makeData).replace(QStringLiteral("ESCAPED"), escaped) +
-        QStringLiteral(
-            "\nmkdir control && printf 'Package: evil\\nVersion: 1.0-r0\\n' >control/control\n"
-            "tar -czf control.tar.gz -C control . && echo 2.0 >debian-binary\n"
-            "ar rc \"$2\" debian-binary control.tar.gz data.tar.gz\n");
-    const DeviceSandbox::Run built =
-        DeviceSandbox::run(QStringLiteral("/bin/sh"),
-                           {QStringLiteral("-c"), build, QStringLiteral("sh"), work, package});
-    QVERIFY2(built.exitCode == 0, built.err.constData());
-    const QByteArray sum =
-        QCryptographicHash::hash(sandbox.read(QStringLiteral("feed/hostile/evil_1.0-r0_all.ipk")),
-                                 QCryptographicHash::Sha256)
-            .toHex();
-    QVERIFY(addSource(sandbox, QStringLiteral("hostile"),
-                      "Package: evil\nVersion: 1.0-r0\nArchitecture: all\nFilename: "
-                      "evil_1.0-r0_all.ipk\nSHA256sum: " +
-                          sum + '\n'));
+    const QByteArray stanza =
+        buildPackage(sandbox, QStringLiteral("evil"), QStringLiteral("1.0-r0"), makeData);
+    QVERIFY(!stanza.isEmpty());
+    QVERIFY(addSource(sandbox, QStringLiteral("hostile"), stanza));
+    QVERIFY(inRoot(sandbox, before));
+    const QMap<QString, QByteArray> outside = outsideOpt(sandbox);
+    const QByteArray status = sandbox.read(QStringLiteral("opt/lib/ipkg/status"));
 
     const DeviceSandbox::Run run =
         sandbox.ipkg({QStringLiteral("install"), QStringLiteral("evil")});
@@ -636,7 +783,480 @@ void tst_Ipkg::packageLeavingOptIsRefused()
              QStringList({QStringLiteral(
                  "Package evil holds files that would land outside /opt; it was not installed.")}));
     QCOMPARE(run.exitCode, 1);
-    QVERIFY(!sandbox.exists(QString(target).replace(QStringLiteral("ESCAPED"), escaped)));
+    if (!target.isEmpty())
+        QVERIFY(!sandbox.exists(QString(target).replace(QStringLiteral("ESCAPED"), escaped)));
+    QCOMPARE(outsideOpt(sandbox), outside);
+    QCOMPARE(sandbox.read(QStringLiteral("opt/lib/ipkg/status")), status);
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+void tst_Ipkg::removeDeletesNothingThroughLinks()
+{
+    MAKE_SANDBOX(sandbox);
+    // htop's documentation directory now leads out of /opt, to a file of the same name.
+    QVERIFY(inRoot(sandbox, QStringLiteral("mkdir -p keep && echo mine >keep/README && "
+                                           "rm -rf opt/share/doc/htop && "
+                                           "ln -s ../../../keep opt/share/doc/htop")));
+    const QMap<QString, QByteArray> outside = outsideOpt(sandbox);
+
+    const DeviceSandbox::Run run = sandbox.ipkg({QStringLiteral("remove"), QStringLiteral("htop")});
+
+    QCOMPARE(collectedErrors(run.lines()),
+             QStringList({QStringLiteral("Package htop has files behind a symbolic link that "
+                                         "leaves /opt; it was not removed.")}));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(outsideOpt(sandbox), outside);
+    QVERIFY(sandbox.exists(QStringLiteral("opt/bin/htop")));
+    QVERIFY(statusRecords(sandbox).contains(QStringLiteral("htop")));
+}
+
+void tst_Ipkg::fileOfAnotherPackageIsRefused_data()
+{
+    QTest::addColumn<QString>("makeData");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("owner");
+
+    QTest::addRow("file of an installed package")
+        << QStringLiteral("mkdir -p data/opt/bin && echo evil >data/opt/bin/nano")
+        << QStringLiteral("/opt/bin/nano") << QStringLiteral("nano");
+    QTest::addRow("the package tool")
+        << QStringLiteral("mkdir -p data/opt/bin && echo evil >data/opt/bin/ipkg")
+        << QStringLiteral("/opt/bin/ipkg") << QStringLiteral("ipkg");
+    QTest::addRow("the package database")
+        << QStringLiteral("mkdir -p data/opt/lib/ipkg && echo evil >data/opt/lib/ipkg/status")
+        << QStringLiteral("/opt/lib/ipkg/status") << QStringLiteral("ipkg");
+}
+
+void tst_Ipkg::fileOfAnotherPackageIsRefused()
+{
+    QFETCH(QString, makeData);
+    QFETCH(QString, file);
+    QFETCH(QString, owner);
+    MAKE_SANDBOX(sandbox);
+    const QByteArray stanza =
+        buildPackage(sandbox, QStringLiteral("evil"), QStringLiteral("1.0-r0"), makeData);
+    QVERIFY(!stanza.isEmpty());
+    QVERIFY(addSource(sandbox, QStringLiteral("hostile"), stanza));
+    const QByteArray before = sandbox.read(file.mid(1));
+    const QByteArray status = sandbox.read(QStringLiteral("opt/lib/ipkg/status"));
+
+    const DeviceSandbox::Run run =
+        sandbox.ipkg({QStringLiteral("install"), QStringLiteral("evil")});
+
+    QCOMPARE(collectedErrors(run.lines()),
+             QStringList({QStringLiteral("Package evil wants to install file %1, but that file is "
+                                         "already provided by package %2; it was not installed.")
+                              .arg(file, owner)}));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(sandbox.read(file.mid(1)), before);
+    QCOMPARE(sandbox.read(QStringLiteral("opt/lib/ipkg/status")), status);
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+void tst_Ipkg::removeKeepsFilesThatAnotherPackageLists()
+{
+    MAKE_SANDBOX(sandbox);
+    // A database from before file ownership was checked: htop's list claims nano's program.
+    const QString list = QStringLiteral("opt/lib/ipkg/info/htop.list");
+    QVERIFY(sandbox.write(list, sandbox.read(list) + "/opt/bin/nano\n"));
+
+    const DeviceSandbox::Run run = sandbox.ipkg({QStringLiteral("remove"), QStringLiteral("htop")});
+
+    QCOMPARE(run.lines(),
+             QStringList({QStringLiteral("Removing package htop from root..."), completionLine}));
+    QVERIFY(!sandbox.exists(QStringLiteral("opt/bin/htop")));
+    QVERIFY(sandbox.exists(QStringLiteral("opt/bin/nano")));
+}
+
+void tst_Ipkg::concurrentInstallsLoseNoRecord()
+{
+    MAKE_SANDBOX(sandbox);
+    // Twenty pairs of installs started together on one root, each pair undone before the next.
+    const QStringList names = {QStringLiteral("antiword"), QStringLiteral("at"),
+                               QStringLiteral("barcode"),  QStringLiteral("catdoc"),
+                               QStringLiteral("cpio"),     QStringLiteral("dc"),
+                               QStringLiteral("devmem2"),  QStringLiteral("ed"),
+                               QStringLiteral("evtest"),   QStringLiteral("fbset")};
+    const QString ipkg = sandbox.path(QStringLiteral("opt/bin/ipkg"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Each run takes well under a second; a busy machine may need longer than the default.
+    environment.insert(QStringLiteral("IPKG_LOCK_WAIT"), QStringLiteral("60"));
+    for (int pair = 0; pair < 20; ++pair) {
+        const QString first = names.at(pair % names.size());
+        const QString second = names.at((pair + 1 + pair / names.size()) % names.size());
+        QProcess a;
+        QProcess b;
+        for (QProcess *process : {&a, &b}) {
+            process->setProcessEnvironment(environment);
+            // Every other pair tries the lock directory.
+            if (pair % 2) {
+                QProcessEnvironment variant = environment;
+                variant.insert(QStringLiteral("IPKG_LOCK_NO_FLOCK"), QStringLiteral("1"));
+                process->setProcessEnvironment(variant);
+            }
+        }
+        a.start(ipkg, {QStringLiteral("install"), first});
+        b.start(ipkg, {QStringLiteral("install"), second});
+        QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+        for (QProcess *process : {&a, &b}) {
+            const QByteArray out = process->readAllStandardOutput();
+            QVERIFY2(process->exitCode() == 0 && out.endsWith("Successfully terminated.\n"),
+                     out.constData());
+        }
+        const QMap<QString, QString> records = statusRecords(sandbox);
+        QVERIFY2(records.contains(first) && records.contains(second),
+                 qPrintable(QStringLiteral("pair %1: %2, %3").arg(pair).arg(first, second)));
+        QVERIFY(!records.contains(QString()));
+        QCOMPARE(sandbox.ipkg({QStringLiteral("remove"), first, second}).exitCode, 0);
+    }
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+void tst_Ipkg::secondCommandWaitsForTheLock_data()
+{
+    QTest::addColumn<bool>("withFlock");
+    QTest::addColumn<bool>("holderRunning");
+
+    QTest::addRow("flock held by a running command") << true << true;
+    QTest::addRow("lock directory of a running command") << false << true;
+    QTest::addRow("lock directory of a command that died") << false << false;
+}
+
+void tst_Ipkg::secondCommandWaitsForTheLock()
+{
+    QFETCH(bool, withFlock);
+    QFETCH(bool, holderRunning);
+    MAKE_SANDBOX(sandbox);
+    const QString lockFile = sandbox.path(QStringLiteral("opt/lib/ipkg/lock"));
+    QProcess holder;
+    if (withFlock) {
+        holder.start(QStringLiteral("flock"),
+                     {lockFile, QStringLiteral("sleep"), QStringLiteral("600")});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), lockFile,
+                                                                QStringLiteral("true")}) != 0);
+    } else {
+        holder.start(QStringLiteral("sleep"),
+                     {holderRunning ? QStringLiteral("600") : QStringLiteral("0")});
+        QVERIFY(holder.waitForStarted());
+        const QByteArray pid = QByteArray::number(holder.processId());
+        if (!holderRunning)
+            QVERIFY(holder.waitForFinished());
+        QVERIFY(sandbox.write(QStringLiteral("opt/lib/ipkg/lock.d/pid"), pid + '\n'));
+    }
+    QStringList variables{QStringLiteral("IPKG_LOCK_WAIT=1")};
+    if (!withFlock)
+        variables << QStringLiteral("IPKG_LOCK_NO_FLOCK=1");
+
+    const DeviceSandbox::Run run =
+        sandbox.ipkg({QStringLiteral("install"), QStringLiteral("jq")}, {}, variables);
+
+    holder.kill();
+    holder.waitForFinished();
+    if (!holderRunning) {
+        QCOMPARE(run.lines().value(run.lines().size() - 1), completionLine);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(sandbox.exists(QStringLiteral("opt/bin/jq")));
+        QVERIFY(!sandbox.exists(QStringLiteral("opt/lib/ipkg/lock.d")));
+        return;
+    }
+    QCOMPARE(closingLine(run.lines()), errorLine);
+    QCOMPARE(collectedErrors(run.lines()),
+             QStringList({QStringLiteral("Could not lock %1: another ipkg command is running. Try "
+                                         "again when it has finished.")
+                              .arg(sandbox.path(QStringLiteral("opt/lib/ipkg")))}));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!sandbox.exists(QStringLiteral("opt/bin/jq")));
+}
+
+void tst_Ipkg::killedInstallLeavesConsistentDatabase()
+{
+    MAKE_SANDBOX(sandbox);
+    const QStringList install{QStringLiteral("install"), QStringLiteral("jq")};
+    const QStringList undo{QStringLiteral("remove"), QStringLiteral("jq"),
+                           QStringLiteral("libonig5")};
+    // How long an install takes here, so that the kills spread over the whole of one.
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(sandbox.ipkg(install).exitCode, 0);
+    const qint64 duration = qMax<qint64>(timer.elapsed(), 20);
+    QCOMPARE(sandbox.ipkg(undo).exitCode, 0);
+
+    QRandomGenerator random(11);
+    for (int trial = 0; trial < 10; ++trial) {
+        // Every other trial with the lock directory, which the killed run leaves behind.
+        const QStringList variables =
+            trial % 2 ? QStringList{QStringLiteral("IPKG_LOCK_NO_FLOCK=1")} : QStringList{};
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString &variable : variables)
+            environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
+        process.setProcessEnvironment(environment);
+        // In a session of its own, so that the kill reaches every process of the run at once.
+        process.start(QStringLiteral("setsid"),
+                      QStringList{sandbox.path(QStringLiteral("opt/bin/ipkg"))} + install);
+        QVERIFY(process.waitForStarted());
+        const pid_t pid = pid_t(process.processId());
+        QVERIFY(pid > 0);
+        const int delay = int(duration * trial / 10 + random.bounded(int(duration / 10) + 1));
+        QTest::qWait(delay); // the point of the kill, not a wait for anything
+        // The session is still there when the run has ended, until the process is reaped.
+        ::kill(-pid, SIGKILL);
+        process.waitForFinished();
+        QCOMPARE(process.state(), QProcess::NotRunning);
+
+        const QMap<QString, QString> records = statusRecords(sandbox);
+        QVERIFY2(!records.contains(QString()), qPrintable(QStringLiteral("trial %1").arg(trial)));
+        for (auto it = records.cbegin(); it != records.cend(); ++it)
+            QVERIFY2(sandbox.exists(QStringLiteral("opt/lib/ipkg/info/%1.list").arg(it.key())),
+                     qPrintable(it.key()));
+        if (records.contains(QStringLiteral("jq")))
+            QVERIFY(sandbox.exists(QStringLiteral("opt/bin/jq")));
+        const DeviceSandbox::Run again = sandbox.ipkg(install, {}, variables);
+        QVERIFY2(again.exitCode == 0 &&
+                     again.lines().value(again.lines().size() - 1) == completionLine,
+                 again.out.constData());
+        QVERIFY(statusRecords(sandbox).contains(QStringLiteral("jq")));
+        QVERIFY(!leftWorkFiles(sandbox));
+        QCOMPARE(sandbox.ipkg(undo, {}, variables).exitCode, 0);
+    }
+}
+
+void tst_Ipkg::oversizedPackageIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<QString>("error");
+
+    const QString tooBig = QStringLiteral(
+        "Package big unpacks to more than its package list allows; it was not installed.");
+    QTest::addRow("unpacked data beyond its Installed-Size")
+        << QByteArray("Installed-Size: 100\n") << QByteArray() << tooBig;
+    QTest::addRow("no Installed-Size: bounded by the package's size")
+        << QByteArray() << QByteArray() << tooBig;
+    QTest::addRow("package larger than the list says")
+        << QByteArray("Installed-Size: 30000\n") << QByteArray("100")
+        << QStringLiteral("The size of FEED/big_1.0-r0_all.ipk does not match the package list; "
+                          "package big was not installed.");
+    QTest::addRow("within its Installed-Size")
+        << QByteArray("Installed-Size: 30000\n") << QByteArray() << QString();
+}
+
+void tst_Ipkg::oversizedPackageIsRefused()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QByteArray, size);
+    QFETCH(QString, error);
+    MAKE_SANDBOX(sandbox);
+    // 24 MB of zeros that compress to a few kB.
+    QByteArray stanza = buildPackage(
+        sandbox, QStringLiteral("big"), QStringLiteral("1.0-r0"),
+        QStringLiteral(
+            "mkdir -p data/opt/share && head -c 24000000 /dev/zero >data/opt/share/zeros"),
+        fields);
+    QVERIFY(!stanza.isEmpty());
+    if (!size.isEmpty())
+        stanza = QString::fromUtf8(stanza)
+                     .replace(QRegularExpression(QStringLiteral("\nSize: [0-9]+\n")),
+                              QStringLiteral("\nSize: ") + QString::fromUtf8(size) + '\n')
+                     .toUtf8();
+    QVERIFY(addSource(sandbox, QStringLiteral("hostile"), stanza));
+
+    const DeviceSandbox::Run run = sandbox.ipkg({QStringLiteral("install"), QStringLiteral("big")});
+
+    if (error.isEmpty()) {
+        QCOMPARE(collectedErrors(run.lines()), QStringList());
+        QCOMPARE(QFileInfo(sandbox.path(QStringLiteral("opt/share/zeros"))).size(), 24000000);
+        return;
+    }
+    QCOMPARE(collectedErrors(run.lines()),
+             QStringList({QString(error).replace(QStringLiteral("FEED"),
+                                                 sandbox.feedUrl(QStringLiteral("hostile")))}));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!sandbox.exists(QStringLiteral("opt/share/zeros")));
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+void tst_Ipkg::controlCharactersBecomeSpaces_data()
+{
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("carriage return forging a line")
+        << QByteArray("plain\rforged - 6.6.6 - fake")
+        << QStringLiteral("plain forged - 6.6.6 - fake");
+    QTest::addRow("escape sequence")
+        << QByteArray("clear \x1b[2J screen") << QStringLiteral("clear  [2J screen");
+    QTest::addRow("NUL") << QByteArray("before\0after", 12) << QStringLiteral("before after");
+    QTest::addRow("bell, backspace and form feed")
+        << QByteArray("a\ab\bc\fd") << QStringLiteral("a b c d");
+    QTest::addRow("tab stays") << QByteArray("a\tb") << QStringLiteral("a\tb");
+    QTest::addRow("cut at 127 bytes") << QByteArray(200, 'x') << QString(127, QLatin1Char('x'));
+}
+
+void tst_Ipkg::controlCharactersBecomeSpaces()
+{
+    QFETCH(QByteArray, description);
+    QFETCH(QString, shown);
+    MAKE_SANDBOX(sandbox);
+    QVERIFY(addSource(sandbox, QStringLiteral("hostile"),
+                      "Package: listed\nVersion: 1.0-r0\nArchitecture: all\nFilename: "
+                      "listed.ipk\nDescription: " +
+                          description + '\n'));
+    const QString status = QStringLiteral("opt/lib/ipkg/status");
+    QVERIFY(sandbox.write(status, sandbox.read(status) +
+                                      "\nPackage: local\nVersion: 1.0-r0\n"
+                                      "Status: install ok installed\n"
+                                      "Description: " +
+                                      description + '\n'));
+
+    const DeviceSandbox::Run list = sandbox.ipkg({QStringLiteral("list")});
+    const DeviceSandbox::Run installed = sandbox.ipkg({QStringLiteral("list_installed")});
+
+    QVERIFY(list.lines().contains(QStringLiteral("listed - 1.0-r0 - ") + shown));
+    QVERIFY(list.lines().contains(QStringLiteral("local - 1.0-r0 - ") + shown));
+    QVERIFY(installed.lines().contains(QStringLiteral("local - 1.0-r0 - ") + shown));
+    for (const QByteArray &out : {list.out, installed.out}) {
+        for (char c : out)
+            QVERIFY2(uchar(c) >= 0x20 || c == '\n' || c == '\t', QByteArray::number(uchar(c)));
+    }
+    QCOMPARE(installed.lines().size(), sandboxInstalled.size() + 2);
+}
+
+void tst_Ipkg::changedConfigurationFileQuestion_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("kept");
+
+    QTest::addRow("answer Y installs the maintainer's version")
+        << QStringList() << true << QByteArray("y\n") << 1 << false;
+    QTest::addRow("answer I installs the maintainer's version")
+        << QStringList() << true << QByteArray("I\n") << 1 << false;
+    QTest::addRow("answer N keeps the user's file")
+        << QStringList() << true << QByteArray("n\n") << 1 << true;
+    QTest::addRow("answer O keeps the user's file")
+        << QStringList() << true << QByteArray("O\n") << 1 << true;
+    QTest::addRow("an empty answer takes the default")
+        << QStringList() << true << QByteArray("\n") << 1 << true;
+    QTest::addRow("end of input takes the default")
+        << QStringList() << true << QByteArray() << 1 << true;
+    QTest::addRow("an unknown answer asks again")
+        << QStringList() << true << QByteArray("maybe\ny\n") << 2 << false;
+    QTest::addRow("D shows the differences and asks again")
+        << QStringList() << true << QByteArray("d\nn\n") << 2 << true;
+    QTest::addRow("--force-defaults keeps the user's file without asking")
+        << QStringList{QStringLiteral("--force-defaults")} << true << QByteArray("y\n") << 0
+        << true;
+    QTest::addRow("-force-defaults keeps the user's file without asking")
+        << QStringList{QStringLiteral("-force-defaults")} << true << QByteArray("y\n") << 0 << true;
+    QTest::addRow("a file nobody edited is replaced without asking")
+        << QStringList() << false << QByteArray() << 0 << false;
+}
+
+void tst_Ipkg::changedConfigurationFileQuestion()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, edited);
+    QFETCH(QByteArray, input);
+    QFETCH(int, questions);
+    QFETCH(bool, kept);
+    MAKE_SANDBOX(sandbox);
+    QVERIFY(sandbox.enableTestingSource());
+    QCOMPARE(closingLine(sandbox.ipkg({QStringLiteral("update")}).lines()), completionLine);
+    const QString nanorc = QStringLiteral("opt/etc/nanorc");
+    QVERIFY(sandbox.read(nanorc).contains("nano 7.2-r0"));
+    const QByteArray mine = sandbox.read(nanorc) + "set mouse\n";
+    if (edited)
+        QVERIFY(sandbox.write(nanorc, mine));
+
+    const DeviceSandbox::Run run = sandbox.ipkg(
+        options + QStringList{QStringLiteral("upgrade"), QStringLiteral("nano")}, input);
+
+    const QByteArray prompt = "    *** nanorc (Y/I/N/O/D) [default=N] ? ";
+    QCOMPARE(run.out.count(prompt), questions);
+    if (questions > 0) {
+        QVERIFY(
+            run.out.contains("    Configuration file '" + sandbox.path(nanorc).toUtf8() + "'\n"));
+        QVERIFY(run.out.contains("        Y or I  : install the package maintainer's version\n"));
+        QVERIFY(run.out.contains("        N or O  : keep your currently-installed version\n"));
+    }
+    QCOMPARE(run.out.contains("-set mouse\n"), input.startsWith("d\n"));
+    QCOMPARE(run.lines().value(run.lines().size() - 1), completionLine);
+    QVERIFY(run.lines().contains(QStringLiteral("Configuring nano")));
+    QCOMPARE(run.exitCode, 0);
+    if (kept)
+        QCOMPARE(sandbox.read(nanorc), mine);
+    else
+        QVERIFY(sandbox.read(nanorc).startsWith("# nanorc for nano 8.0-r0 "));
+    QVERIFY(sandbox.read(QStringLiteral("opt/bin/nano")).contains("8.0-r0"));
+    QCOMPARE(statusRecords(sandbox).value(QStringLiteral("nano")), QStringLiteral("8.0-r0"));
+}
+
+void tst_Ipkg::didNothingIsSaid_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("statusFrom");
+    QTest::addColumn<QByteArray>("statusTo");
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QString>("message");
+
+    const QString noneRemoved = QStringLiteral("No packages removed.");
+    const QString notInstalled = QStringLiteral("Package %1 is not installed.");
+    for (const QString &name :
+         {QStringLiteral("jq"), QStringLiteral("--force"),
+          QStringLiteral("../../opt/lib/ipkg/status"), QStringLiteral("nano/../htop")}) {
+        QTest::addRow("remove of %s, which is not installed", qPrintable(name))
+            << QStringList{QStringLiteral("remove"), name} << QByteArray() << QByteArray()
+            << noneRemoved << notInstalled.arg(name);
+    }
+    const QByteArray nano = "Package: nano\nStatus: install ok installed\nVersion: 7.2-r0\n";
+    const QByteArray newer = "Package: nano\nStatus: install ok installed\nVersion: 9.0-r0\n";
+    const QString downgrade =
+        QStringLiteral("Not downgrading package nano on root from 9.0-r0 to 7.2-r0.");
+    QTest::addRow("install of a package installed in a newer version")
+        << QStringList{QStringLiteral("install"), QStringLiteral("nano")} << nano << newer
+        << downgrade << QString();
+    QTest::addRow("upgrade of a package installed in a newer version")
+        << QStringList{QStringLiteral("upgrade"), QStringLiteral("nano")} << nano << newer
+        << downgrade << QString();
+    QTest::addRow("upgrade of a package that no list holds")
+        << QStringList{QStringLiteral("upgrade"), QStringLiteral("local")} << QByteArray()
+        << QByteArray("\nPackage: local\nVersion: 1.0-r0\nStatus: install ok installed\n")
+        << QStringLiteral("Assuming locally installed package local (1.0-r0) is up to date.")
+        << QString();
+}
+
+void tst_Ipkg::didNothingIsSaid()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, statusFrom);
+    QFETCH(QByteArray, statusTo);
+    QFETCH(QString, phrase);
+    QFETCH(QString, message);
+    MAKE_SANDBOX(sandbox);
+    const QString statusFile = QStringLiteral("opt/lib/ipkg/status");
+    QByteArray edited = sandbox.read(statusFile);
+    if (statusFrom.isEmpty())
+        edited += statusTo;
+    else
+        QVERIFY(edited.contains(statusFrom) && !edited.replace(statusFrom, statusTo).isEmpty());
+    QVERIFY(sandbox.write(statusFile, edited));
+    const QMap<QString, QByteArray> outside = outsideOpt(sandbox);
+
+    const DeviceSandbox::Run run = sandbox.ipkg(arguments);
+
+    // As the classic tool: the phrase, the completion line, exit code 0, what it found on
+    // standard error.
+    QCOMPARE(run.lines(), QStringList({phrase, completionLine}));
+    QCOMPARE(run.exitCode, 0);
+    if (!message.isEmpty())
+        QVERIFY2(run.err.contains(message.toUtf8() + '\n'), run.err.constData());
+    QCOMPARE(sandbox.read(statusFile), edited);
+    QCOMPARE(outsideOpt(sandbox), outside);
+    QCOMPARE(sandbox.ipkg({QStringLiteral("list_installed")}).exitCode, 0);
     QVERIFY(!leftWorkFiles(sandbox));
 }
 
