@@ -261,8 +261,9 @@ void MainWindow::startRun(Run kind, const QString &program, const QStringList &a
         runOutputStart = -1;
     }
     ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
-    // The tool must never wait for an answer from us: a question it asks reads end-of-file
-    // and takes its default.
+    // Nothing is ever written to the tool. Closed input alone does not stop the classic tool's
+    // question (it loops on end-of-file); the runs that change packages pass --force-defaults
+    // for that.
     ipkgProcess.closeWriteChannel();
 }
 
