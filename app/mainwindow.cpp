@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "bottombarwidget.h"
 #include "devicepaths.h"
+#include "operationverdict.h"
 #include "packagelistdelegate.h"
 #include "qcopchannel.h"
 #include "ui_mainwindow.h"
@@ -15,6 +16,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include <utility>
+
 namespace {
 
 const QString completionLine = QStringLiteral("Successfully terminated.");
@@ -22,6 +25,10 @@ const QString crashedTitle = QStringLiteral("Ipkg Crashed!");
 const QString listCrashedText = QStringLiteral(
     "Ipkg crashed while trying to retreive a list of packages.\nUnable to get package list.");
 const QString unknownErrorTitle = QStringLiteral("Ipkg Unknown Error");
+// Given before the command of every run that may change packages: the classic tool then never
+// asks about a changed configuration file, keeps the installed one (the question's default)
+// and so cannot wait for an answer that never comes.
+const QString forceDefaults = QStringLiteral("--force-defaults");
 const int tallSpacer = 350;
 const int shortSpacer = 28;
 const int spacerWidth = 20;
@@ -254,8 +261,9 @@ void MainWindow::startRun(Run kind, const QString &program, const QStringList &a
         runOutputStart = -1;
     }
     ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
-    // The tool must never wait for an answer from us: a question it asks reads end-of-file
-    // and takes its default.
+    // Nothing is ever written to the tool. Closed input alone does not stop the classic tool's
+    // question (it loops on end-of-file); the runs that change packages pass --force-defaults
+    // for that.
     ipkgProcess.closeWriteChannel();
 }
 
@@ -308,6 +316,23 @@ void MainWindow::ipkgOutput()
         scrollBar->setValue(scrollBar->maximum());
 }
 
+// Takes this run's output out of the pane, leaving what an earlier run left there.
+void MainWindow::removeRunOutput()
+{
+    QPlainTextEdit *pane = ui->plainTextEdit_output;
+    if (runOutputStart <= 0) {
+        if (runOutputStart == 0)
+            pane->clear();
+        return;
+    }
+    QTextCursor cursor(pane->document());
+    // From the line break before the run's first line.
+    cursor.setPosition(runOutputStart - 1);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    runOutputStart = -1;
+}
+
 QString MainWindow::runOutput() const
 {
     if (runOutputStart < 0)
@@ -352,6 +377,9 @@ void MainWindow::processError(QProcess::ProcessError err)
     }
     QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
     bottomBar->setEnable(Quit, true, 0);
+    // A list that never started leaves nothing to wait for: another list can be chosen.
+    if (err == QProcess::FailedToStart && currentRun == Run::List)
+        setRadioButtonsEnabled(true);
 }
 
 // ---- Lists and search ----
@@ -360,7 +388,10 @@ void MainWindow::radioButton_show_all_toggled(bool)
 {
     setRadioButtonsEnabled(false);
     setCommandsEnabled(false, false, false, false, false);
-    ui->plainTextEdit_output->clear();
+    // The reload after a failed update adds its output below the update's, which names what
+    // went wrong.
+    if (!std::exchange(keepOutputOnReload, false))
+        ui->plainTextEdit_output->clear();
     if (ui->radioButton_show_all->isChecked()) {
         startListRun(QStringLiteral("list"));
     } else if (ui->radioButton_show_installed->isChecked()) {
@@ -408,11 +439,14 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
                               QMessageBox::NoButton);
+        // Not a dead end: another list can be chosen, or the program left.
+        setRadioButtonsEnabled(true);
+        bottomBar->setEnable(Quit, true, 0);
         return;
     }
-    if (parsePackageLines(ui->plainTextEdit_output->document()->toPlainText())) {
+    if (parsePackageLines(runOutput())) {
         lineEditSearch_text_changed(QString());
-        ui->plainTextEdit_output->clear();
+        removeRunOutput();
         disconnectFinished();
         setRadioButtonsEnabled(true);
         enableCommandsForMode();
@@ -471,7 +505,7 @@ void MainWindow::pushButton_upgrade_clicked()
 
 void MainWindow::operation_helper(QString command)
 {
-    QStringList arguments{command};
+    QStringList arguments{forceDefaults, command};
     const QList<QListWidgetItem *> selected = ui->listWidget_main->selectedItems();
     for (const QListWidgetItem *entry : selected) {
         const QString name = packageName(entry->data(Qt::DisplayRole).toString());
@@ -502,7 +536,7 @@ void MainWindow::pushButton_update_clicked()
     startIpkg(Run::Operation, {QStringLiteral("update")});
 }
 
-void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
+void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle,
@@ -511,13 +545,12 @@ void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    QStringList lines = ui->plainTextEdit_output->document()->toPlainText().split(
-        QLatin1Char('\n'), Qt::KeepEmptyParts);
-    while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-        lines.removeLast();
+    const OperationVerdict verdict(ui->plainTextEdit_output->document()->toPlainText().split(
+                                       QLatin1Char('\n'), Qt::KeepEmptyParts),
+                                   exitCode);
     lineEditSearch_text_changed(QString());
     disconnectFinished();
-    if (!lines.isEmpty() && lines.last().trimmed() == completionLine) {
+    if (verdict.succeeded()) {
         QMessageBox::information(this, QStringLiteral("Ipkg Completed!"),
                                  QStringLiteral("Packages succesfully installed."), QMessageBox::Ok,
                                  QMessageBox::NoButton);
@@ -537,10 +570,12 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
                               QMessageBox::NoButton);
+        keepOutputOnReload = true;
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
-        if (!parsePackageLines(runOutput()))
+        keepOutputOnReload = !parsePackageLines(runOutput());
+        if (keepOutputOnReload)
             QMessageBox::critical(this, unknownErrorTitle,
                                   QStringLiteral("The output from ipkg was unexpected and could "
                                                  "not be understood.  Package data may not be "
@@ -561,11 +596,18 @@ void MainWindow::startBootstrap()
                                             "check that you are connected to the internet then "
                                             "tap Ok."),
                              QMessageBox::Ok, QMessageBox::NoButton);
+    // The window may have been closed behind the box (Quit from a key): then nothing starts,
+    // and the program ends with it.
+    if (!isVisible())
+        return;
+    // No list can be shown before the tool is there; a list run would also take over the one
+    // process the script runs in.
+    setRadioButtonsEnabled(false);
     connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::installFinished);
     startRun(Run::Bootstrap, QStringLiteral("/bin/sh"), {DevicePaths::bootstrapScript()});
 }
 
-void MainWindow::installFinished(int, QProcess::ExitStatus exitStatus)
+void MainWindow::installFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     bottomBar->setEnable(Quit, true, 0);
     if (exitStatus == QProcess::CrashExit) {
@@ -576,6 +618,17 @@ void MainWindow::installFinished(int, QProcess::ExitStatus exitStatus)
         return;
     }
     disconnectFinished();
+    if (exitCode != 0) {
+        // The script's output, left in the pane, tells what went wrong; the user can only quit.
+        QMessageBox::critical(this, QStringLiteral("Opkg Install Failed!"),
+                              QStringLiteral("The package tool could not be installed: the Opkg "
+                                             "install script failed with exit code %1.\n"
+                                             "Its output is shown in the window. Crateman will "
+                                             "not function correctly until Opkg is installed.")
+                                  .arg(exitCode),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("Please Restart Your Quillet"),
                              QStringLiteral("You need to restart your Quillet for the changes to "
                                             "take effect.  Please power down your Quillet by "

@@ -69,6 +69,7 @@ private:
     void setSpacerHeight(int height);
     void showSourcesList();
     QString runOutput() const;
+    void removeRunOutput();
     bool parsePackageLines(const QString &output);
 
     Ui_MainWindow *ui;
@@ -84,4 +85,6 @@ private:
     Run currentRun = Run::List;
     // Where in the output pane the current run's output begins; -1 until it writes any.
     int runOutputStart = -1;
+    // Set by a failed update: the reload after it leaves the update's output in the pane.
+    bool keepOutputOnReload = false;
 };

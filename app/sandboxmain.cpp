@@ -53,6 +53,8 @@ int main(int argc, char **argv)
     window.show();
     window.resize(768, 988);
     window.OnLoad();
-    // A signal during a message box of the start-up may have closed the window already.
+    // A window closed during a message box of the start-up (by a signal, or by Quit from a
+    // key behind the box) ends the program here: no event loop has run to hear that it was
+    // the last one.
     return window.isVisible() ? app.exec() : 0;
 }

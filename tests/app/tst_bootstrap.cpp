@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -12,7 +14,34 @@ namespace {
 const QString scriptPath = QStringLiteral("/usr/local/Slatebase/bin/crateman/get_opkg");
 const QString connectTitle = QStringLiteral("Please Ensure Your Are Connected to the Internet");
 const QString restartTitle = QStringLiteral("Please Restart Your Quillet");
+const QString failedTitle = QStringLiteral("Opkg Install Failed!");
 const QList<bool> quitOnly{true, false, false, false, false};
+const QList<bool> modesOff{false, false, false};
+
+// The processes that this test process has started and that have not been reaped.
+QStringList childProcesses()
+{
+    QStringList children;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs);
+    for (const QString &task : tasks) {
+        QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (file.open(QIODevice::ReadOnly))
+            children << QString::fromLatin1(file.readAll()).split(' ', Qt::SkipEmptyParts);
+    }
+    return children;
+}
+
+// Whether a process is gone: no such process, or only its exit status is left.
+bool processGone(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return errno == ESRCH;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
 
 } // namespace
 
@@ -23,15 +52,19 @@ class tst_Bootstrap : public QObject
 private slots:
     void scriptEndsNormally_data();
     void scriptEndsNormally();
+    void scriptFails_data();
+    void scriptFails();
     void scriptCrashes();
     void shellFailsToStart();
+    void windowClosedBehindTheStartupBox_data();
+    void windowClosedBehindTheStartupBox();
+    void closingDuringTheScriptEndsItsChildren();
 };
 
 void tst_Bootstrap::scriptEndsNormally_data()
 {
     QTest::addColumn<int>("exitCode");
     QTest::addRow("success") << 0;
-    QTest::addRow("failure code is taken as done") << 1;
 }
 
 void tst_Bootstrap::scriptEndsNormally()
@@ -66,9 +99,49 @@ void tst_Bootstrap::scriptEndsNormally()
     QCOMPARE(restart.parent, app.window.get());
 
     QCOMPARE(commandsAtRestart, quitOnly);
+    QCOMPARE(app.radiosEnabled(), modesOff);
     QCOMPARE(paneAtRestart,
              "run as " + app.sandbox.path(scriptPath) + " with 0 argument(s)\nInstalling ipkg\n");
     QTRY_VERIFY(!app.window->isVisible());
+}
+
+void tst_Bootstrap::scriptFails_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addRow("exit 1") << 1;
+    QTest::addRow("checksum mismatch, exit 3") << 3;
+    QTest::addRow("exit 255") << 255;
+}
+
+void tst_Bootstrap::scriptFails()
+{
+    QFETCH(int, exitCode);
+
+    AppFixture app;
+    app.sandbox.writeScript(scriptPath, "echo 'Downloading ipkg'\n"
+                                        "echo 'get_opkg: checksum mismatch' >&2\n"
+                                        "echo 'Nothing installed'\nexit " +
+                                            QByteArray::number(exitCode));
+    app.start();
+    QTRY_COMPARE(app.boxes.titles(), QStringList({connectTitle, failedTitle}));
+    const MessageBoxWatcher::Box failed = app.boxes.boxes().at(1);
+    QCOMPARE(failed.text,
+             QStringLiteral("The package tool could not be installed: the Opkg install script "
+                            "failed with exit code %1.\nIts output is shown in the window. "
+                            "Crateman will not function correctly until Opkg is installed.")
+                 .arg(exitCode));
+    QCOMPARE(failed.icon, QMessageBox::Critical);
+    QCOMPARE(failed.parent, app.window.get());
+    QCOMPARE(failed.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    // The window stays with the script's output, and the user can only quit.
+    QVERIFY(app.window->isVisible());
+    QCOMPARE(app.pane()->toPlainText(), "Downloading ipkg\nNothing installed\n");
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+    QCOMPARE(app.radiosEnabled(), modesOff);
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+    QCOMPARE(app.boxes.boxes().size(), 2);
 }
 
 void tst_Bootstrap::scriptCrashes()
@@ -85,6 +158,7 @@ void tst_Bootstrap::scriptCrashes()
     QCOMPARE(crashed.parent, app.window.get());
     QVERIFY(app.window->isVisible());
     QCOMPARE(app.commandsEnabled(), quitOnly);
+    QCOMPARE(app.radiosEnabled(), modesOff);
 
     // Quit still leaves the program.
     app.key(Qt::Key_F1);
@@ -117,6 +191,68 @@ void tst_Bootstrap::shellFailsToStart()
     QVERIFY(app.window->isVisible());
     QCOMPARE(app.commandsEnabled(), quitOnly);
     QCOMPARE(app.pane()->toPlainText(), QString());
+}
+
+void tst_Bootstrap::windowClosedBehindTheStartupBox_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addRow("Quit from F1") << true;
+    QTest::addRow("closed otherwise") << false;
+}
+
+void tst_Bootstrap::windowClosedBehindTheStartupBox()
+{
+    QFETCH(bool, byKey);
+
+    AppFixture app;
+    app.sandbox.writeScript(scriptPath, "touch " + app.sandbox.path("ran").toLocal8Bit());
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &box) {
+        if (box.title != connectTitle)
+            return;
+        if (byKey)
+            app.key(Qt::Key_F1);
+        // A toolbar that lets keys pass while a box is open leaves the window to be closed
+        // some other way.
+        if (app.window->isVisible())
+            app.window->close();
+    });
+    app.start();
+
+    QCOMPARE(app.boxes.titles(), QStringList{connectTitle});
+    QVERIFY(!app.window->isVisible());
+    // No script was started after the box: this process has no child.
+    QCOMPARE(childProcesses(), QStringList());
+    app.window.reset();
+    QVERIFY(!QFile::exists(app.sandbox.path("ran")));
+    QCOMPARE(app.boxes.boxes().size(), 1);
+}
+
+void tst_Bootstrap::closingDuringTheScriptEndsItsChildren()
+{
+    AppFixture app;
+    const QString pidFile = app.sandbox.path("child");
+    app.sandbox.writeScript(scriptPath, "sleep 300 &\necho $! > " + pidFile.toLocal8Bit() +
+                                            ".new\nmv " + pidFile.toLocal8Bit() + ".new " +
+                                            pidFile.toLocal8Bit() + "\nwait");
+    app.start();
+    QTRY_VERIFY(QFile::exists(pidFile));
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 child = file.readAll().trimmed().toLongLong();
+    QVERIFY(child > 0);
+    QVERIFY(!processGone(child));
+
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+    app.window.reset();
+
+    // Ending the script must end what it started: that needs the run in a process group of
+    // its own, ended as a whole.
+    const bool gone = QTest::qWaitFor([child] { return processGone(child); }, 2000);
+    if (!gone)
+        ::kill(pid_t(child), SIGKILL);
+    QEXPECT_FAIL("", "the script's children are ended only once runs have process groups", Abort);
+    QVERIFY(gone);
 }
 
 QTEST_MAIN(tst_Bootstrap)

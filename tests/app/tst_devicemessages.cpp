@@ -32,6 +32,8 @@ private slots:
     void startAndQuitOnTheWire();
     void runsTheSameWithoutBus_data();
     void runsTheSameWithoutBus();
+    void windowClosedBehindTheStartupBoxEndsTheProgram_data();
+    void windowClosedBehindTheStartupBoxEndsTheProgram();
 
 private:
     // Starts the program on the sandbox, waits until it has run the tool, then ends it as
@@ -123,6 +125,51 @@ void tst_DeviceMessages::runsTheSameWithoutBus()
     QCOMPARE(sandbox.toolRuns(), QStringList({"list"}));
     QVERIFY2(!errors.contains("Bus") && !errors.contains("bus") && !errors.contains("QDBus"),
              errors.constData());
+}
+
+void tst_DeviceMessages::windowClosedBehindTheStartupBoxEndsTheProgram_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addRow("termination") << int(SIGTERM);
+    QTest::addRow("interrupt") << int(SIGINT);
+}
+
+void tst_DeviceMessages::windowClosedBehindTheStartupBoxEndsTheProgram()
+{
+    QFETCH(int, signalNumber);
+
+    QStringList heard;
+    QCopListener listener;
+    QVERIFY(listener.listen({}));
+    connect(&listener, &QCopListener::heard, this,
+            [&heard](const QString &, const QString &message) { heard << message; });
+
+    // No package tool: the program opens the box that asks to be online, then would run the
+    // bootstrap script.
+    Sandbox sandbox;
+    const QString ran = sandbox.path("bootstrap-ran");
+    sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg",
+                        "touch " + Sandbox::shellQuote(ran.toLocal8Bit()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(CRATEMAN_SANDBOX), {sandbox.root()});
+    QVERIFY(program.waitForStarted());
+
+    // The box opens right after the title is sent; the signal closes the window behind it, as
+    // Quit does, before the program's own event loop has ever run.
+    QTRY_VERIFY_WITH_TIMEOUT(heard.contains("title changed"), 10000);
+    ::kill(pid_t(program.processId()), signalNumber);
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    QTRY_VERIFY(heard.last() == QLatin1String("wifi/off"));
+    QCopChannel::flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(heard, QStringList({"wifi/on", "app/showed", "title changed", "wifi/off"}));
+    QVERIFY2(!QFile::exists(ran), "the bootstrap script ran after the window had closed");
 }
 
 QTEST_MAIN(tst_DeviceMessages)

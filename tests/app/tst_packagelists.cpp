@@ -43,7 +43,7 @@ private slots:
     void listIsEveryLineBeforeLastCompletionLine();
     void firstListRunHoldsTheModeButtons();
     void unknownOutputKeepsListAndGivesModesBack();
-    void crashShowsBothBoxesAndKeepsModesDisabled();
+    void crashShowsBothBoxesAndGivesModesBack();
     void toolThatCannotStartIsReported();
     void modeSwitchRunsOneInstalledList();
     void sourcesList();
@@ -144,7 +144,7 @@ void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
     QCOMPARE(app.listTexts(), before);
 }
 
-void tst_PackageLists::crashShowsBothBoxesAndKeepsModesDisabled()
+void tst_PackageLists::crashShowsBothBoxesAndGivesModesBack()
 {
     AppFixture app;
     app.sandbox.writeTool("[ \"$1\" = list ] && printf '%s' " + Sandbox::shellQuote(allPackages) +
@@ -166,7 +166,8 @@ void tst_PackageLists::crashShowsBothBoxesAndKeepsModesDisabled()
     QCOMPARE(listCrashed.icon, QMessageBox::Critical);
     QCOMPARE(listCrashed.parent, app.window.get());
 
-    QCOMPARE(app.radiosEnabled(), allDisabled);
+    // Not a dead end: another list can be chosen.
+    QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.list()->count(), 4);
     QCOMPARE(app.pane()->toPlainText(), "partial\n");
 }
@@ -183,6 +184,8 @@ void tst_PackageLists::toolThatCannotStartIsReported()
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.parent, nullptr);
     QCOMPARE(app.list()->count(), 0);
+    // Not a dead end: the sources can still be looked at.
+    QCOMPARE(app.radiosEnabled(), allEnabled);
 }
 
 void tst_PackageLists::modeSwitchRunsOneInstalledList()

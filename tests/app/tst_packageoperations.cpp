@@ -40,10 +40,14 @@ private slots:
     void failedOperationKeepsOutputAndGivesControlsBack();
     void operationCrashLeavesControlsDisabled();
     void toolQuestionGetsEndOfInput();
+    void toolIsToldNeverToAsk_data();
+    void toolIsToldNeverToAsk();
     void update_data();
     void update();
     void updateIsJudgedByItsOwnOutput();
     void updateInSourcesModeLeavesItsLinesForSearch();
+    void failedUpdateOutputStaysThroughTheReload_data();
+    void failedUpdateOutputStaysThroughTheReload();
 
 private:
     static void startWithList(AppFixture &app, const QByteArray &commands);
@@ -63,18 +67,19 @@ void tst_PackageOperations::argumentsComeFromTheSelection_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("expectedRun");
 
+    // The tool is told never to ask, before the command.
     QTest::addRow("install a package")
-        << QByteArray("pushButton_install_clicked") << 0 << "install\talpha";
+        << QByteArray("pushButton_install_clicked") << 0 << "--force-defaults\tinstall\talpha";
     QTest::addRow("remove a package")
-        << QByteArray("pushButton_remove_clicked") << 1 << "remove\tbeta";
+        << QByteArray("pushButton_remove_clicked") << 1 << "--force-defaults\tremove\tbeta";
     QTest::addRow("upgrade a package")
-        << QByteArray("pushButton_upgrade_clicked") << 0 << "upgrade\talpha";
+        << QByteArray("pushButton_upgrade_clicked") << 0 << "--force-defaults\tupgrade\talpha";
     QTest::addRow("entry without separator passes its whole text")
-        << QByteArray("pushButton_install_clicked") << 2 << "install\tplainentry";
+        << QByteArray("pushButton_install_clicked") << 2 << "--force-defaults\tinstall\tplainentry";
     QTest::addRow("empty entry passes an empty argument")
-        << QByteArray("pushButton_install_clicked") << 3 << "install\t";
+        << QByteArray("pushButton_install_clicked") << 3 << "--force-defaults\tinstall\t";
     QTest::addRow("nothing selected: command alone")
-        << QByteArray("pushButton_upgrade_clicked") << -1 << "upgrade";
+        << QByteArray("pushButton_upgrade_clicked") << -1 << "--force-defaults\tupgrade";
 }
 
 void tst_PackageOperations::argumentsComeFromTheSelection()
@@ -115,34 +120,51 @@ void tst_PackageOperations::operationOutcome_data()
 {
     QTest::addColumn<QByteArray>("commands");
     QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QByteArray>("slot");
 
     QTest::addRow("completion line last") << QByteArray("printf 'Installing alpha (1.0) to "
                                                         "root...\\nSuccessfully terminated.\\n'")
-                                          << true;
+                                          << true << QByteArray();
     QTest::addRow("completion line then blank lines")
-        << QByteArray("printf 'Successfully terminated.\\n\\n  \\n\\n'") << true;
+        << QByteArray("printf 'Successfully terminated.\\n\\n  \\n\\n'") << true << QByteArray();
     QTest::addRow("completion line then collected errors")
         << QByteArray("printf 'Successfully terminated.\\nCollected errors:\\n * refused\\n'")
-        << false;
-    QTest::addRow("no output at all") << QByteArray("true") << false;
-    QTest::addRow("only blank output") << QByteArray("printf '\\n\\n'") << false;
-    QTest::addRow("non-zero exit with completion line")
-        << QByteArray("echo 'Successfully terminated.'; exit 3") << true;
+        << false << QByteArray();
+    QTest::addRow("no output at all") << QByteArray("true") << false << QByteArray();
+    QTest::addRow("only blank output") << QByteArray("printf '\\n\\n'") << false << QByteArray();
+    QTest::addRow("exit 1 with completion line")
+        << QByteArray("echo 'Successfully terminated.'; exit 1") << false << QByteArray();
+    QTest::addRow("exit 3 with completion line")
+        << QByteArray("echo 'Successfully terminated.'; exit 3") << false << QByteArray();
     QTest::addRow("zero exit without completion line")
-        << QByteArray("echo 'An error ocurred, return value: 1.'; exit 0") << false;
+        << QByteArray("echo 'An error ocurred, return value: 1.'; exit 0") << false << QByteArray();
     QTest::addRow("completion line on the error stream only")
-        << QByteArray("echo 'Successfully terminated.' >&2") << false;
+        << QByteArray("echo 'Successfully terminated.' >&2") << false << QByteArray();
+    // The classic tool's words for a command that did nothing, with its completion line and
+    // exit code 0.
+    QTest::addRow("remove of a package that is not installed")
+        << QByteArray("printf 'No packages removed.\\nSuccessfully terminated.\\n'") << false
+        << QByteArray("pushButton_remove_clicked");
+    QTest::addRow("upgrade of a package that is up to date")
+        << QByteArray("printf 'Package alpha (1.0) installed in root is up to "
+                      "date.\\nSuccessfully terminated.\\n'")
+        << false << QByteArray("pushButton_upgrade_clicked");
+    QTest::addRow("remove that removed")
+        << QByteArray("printf 'Removing package alpha from root...\\nSuccessfully "
+                      "terminated.\\n'")
+        << true << QByteArray("pushButton_remove_clicked");
 }
 
 void tst_PackageOperations::operationOutcome()
 {
     QFETCH(QByteArray, commands);
     QFETCH(bool, succeeds);
+    QFETCH(QByteArray, slot);
 
     AppFixture app;
     startWithList(app, commands);
     app.list()->setCurrentRow(0);
-    app.invoke("pushButton_install_clicked");
+    app.invoke(slot.isEmpty() ? "pushButton_install_clicked" : slot.constData());
     QTRY_COMPARE(app.boxes.boxes().size(), 1);
     const MessageBoxWatcher::Box box = app.boxes.boxes().first();
     QCOMPARE(box.parent, app.window.get());
@@ -216,6 +238,36 @@ void tst_PackageOperations::toolQuestionGetsEndOfInput()
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
 }
 
+void tst_PackageOperations::toolIsToldNeverToAsk_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("command");
+    QTest::addRow("install") << QByteArray("pushButton_install_clicked") << "install";
+    QTest::addRow("remove") << QByteArray("pushButton_remove_clicked") << "remove";
+    QTest::addRow("upgrade") << QByteArray("pushButton_upgrade_clicked") << "upgrade";
+}
+
+void tst_PackageOperations::toolIsToldNeverToAsk()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, command);
+
+    AppFixture app;
+    // As the classic tool does on a changed configuration file: unless told before the command
+    // to take the defaults, it asks and then spins, whatever its input holds.
+    startWithList(app, "if [ \"$1\" != --force-defaults ]; then\n"
+                       "  printf '    *** /opt/etc/alpha.conf (Y/I/N/O/D) [default=N] ? '\n"
+                       "  while :; do read answer; done\n"
+                       "fi\n"
+                       "echo 'Successfully terminated.'");
+    app.list()->setCurrentRow(0);
+    app.invoke(slot.constData());
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.sandbox.toolRuns(),
+                 QStringList({"list", "--force-defaults\t" + command + "\talpha", "list"}));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+}
+
 void tst_PackageOperations::update_data()
 {
     QTest::addColumn<QByteArray>("commands");
@@ -263,7 +315,7 @@ void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
 {
     AppFixture app;
     const QStringList pieces{"Downloading file:///feed/Packages.gz\n", "wget: timed out\n"};
-    startWithList(app, "if [ \"$1\" = install ]; then\n"
+    startWithList(app, "if [ \"$2\" = install ]; then\n"
                        "  printf 'Successfully terminated.\\nCollected errors:\\n * bad sum'\n"
                        "else\n" +
                            Sandbox::chunkedOutput(pieces) + "\nfi");
@@ -294,6 +346,65 @@ void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
     app.search()->setText("updated");
     QCOMPARE(app.listTexts(),
              QStringList{"Updated list of available packages in /opt/lib/ipkg/lists/main"});
+}
+
+void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload_data()
+{
+    QTest::addColumn<QByteArray>("commands");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("installedMode");
+
+    const QByteArray offline = "printf 'Downloading http://feed.example/Packages.gz\\n"
+                               "wget: unable to resolve host address\\n'";
+    QTest::addRow("no completion line, all packages") << offline << "Ipkg Unknown Error" << false;
+    QTest::addRow("no completion line, installed packages")
+        << offline << "Ipkg Unknown Error" << true;
+    QTest::addRow("crash") << offline + "\nkill -SEGV $$"
+                           << "Ipkg Crashed!" << false;
+}
+
+void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
+{
+    QFETCH(QByteArray, commands);
+    QFETCH(QString, title);
+    QFETCH(bool, installedMode);
+
+    AppFixture app;
+    startWithList(app, "if [ \"$1\" = update ]; then\n" + commands +
+                           "\nelse echo 'Successfully terminated.'; fi");
+    if (installedMode) {
+        QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+        QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    }
+    QString paneAtBox;
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &box) {
+        if (box.title == title)
+            paneAtBox = app.pane()->toPlainText();
+    });
+    app.dispatch("pushButton_update_clicked");
+    QTRY_VERIFY(app.boxes.titles().contains(title));
+    const QString shown = "Downloading http://feed.example/Packages.gz\n"
+                          "wget: unable to resolve host address\n";
+    QCOMPARE(paneAtBox, shown);
+
+    // The reload refills the list from its own output alone, and the update's output, which
+    // names the failing source, is still there when the controls come back.
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 4 : 3);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.list()->count(), 5);
+    QCOMPARE(app.listTexts().first(), "alpha - 1.0 - First package");
+    QVERIFY2(app.pane()->toPlainText().startsWith(shown.trimmed()),
+             qPrintable(app.pane()->toPlainText()));
+    QVERIFY(!app.pane()->toPlainText().contains("alpha"));
+
+    // The next command starts with an empty pane.
+    QString paneAtCompletion;
+    app.boxes.onBox(
+        [&](const MessageBoxWatcher::Box &) { paneAtCompletion = app.pane()->toPlainText(); });
+    app.list()->setCurrentRow(0);
+    app.dispatch("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles().last(), "Ipkg Completed!");
+    QCOMPARE(paneAtCompletion, "Successfully terminated.\n");
 }
 
 QTEST_MAIN(tst_PackageOperations)

@@ -143,7 +143,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                                     "/release-1 ]; do sleep 0.01; done");
         app.start();
         return boxesShown(app, 1);
-    }) << quitOnly << true;
+    }) << quitOnly << false;
     QTest::addRow("first list done, all packages")
         << Scenario([](AppFixture &app) { return startAndList(app) && settled(app); })
         << allPackagesCommands << true;
@@ -159,12 +159,33 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
         return true;
     }) << quitOnly << true;
-    QTest::addRow("list crashed after mode change: Quit from the error box")
+    QTest::addRow("list crashed after mode change: Quit and modes back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("kill -SEGV $$"));
                return startThenSwitchToInstalled(app) && boxesShown(app, 2);
            })
-        << quitOnly << false;
+        << quitOnly << true;
+    QTest::addRow("first list crashed: Quit and modes back") << Scenario([](AppFixture &app) {
+        app.sandbox.writeTool("kill -SEGV $$");
+        app.start();
+        return boxesShown(app, 2);
+    }) << quitOnly << true;
+    QTest::addRow("list failed to start after mode change: Quit and modes back")
+        << Scenario([](AppFixture &app) {
+               if (!startAndList(app))
+                   return false;
+               QFile::setPermissions(app.sandbox.path("/opt/bin/ipkg"), QFile::ReadOwner);
+               QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+               return boxesShown(app, 1);
+           })
+        << quitOnly << true;
+    QTest::addRow("first list failed to start: Quit and modes back")
+        << Scenario([](AppFixture &app) {
+               app.sandbox.writeFile("/opt/bin/ipkg", "not a program\n");
+               app.start();
+               return boxesShown(app, 1);
+           })
+        << quitOnly << true;
     QTest::addRow("list output without completion line: Quit and modes back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("echo broken"));
@@ -227,7 +248,12 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         app.sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg", "kill -SEGV $$");
         app.start();
         return boxesShown(app, 3);
-    }) << quitOnly << true;
+    }) << quitOnly << false;
+    QTest::addRow("bootstrap failed: Quit") << Scenario([](AppFixture &app) {
+        app.sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg", "exit 3");
+        app.start();
+        return boxesShown(app, 2);
+    }) << quitOnly << false;
 }
 
 void tst_ToolbarHookup::commandsOfferedAtEachStep()
@@ -248,10 +274,10 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst_data()
     QTest::addColumn<int>("keynum");
     QTest::addColumn<QString>("run");
     QTest::addRow("quit") << 0 << QString();
-    QTest::addRow("install") << 1 << "install\talpha";
-    QTest::addRow("remove") << 2 << "remove\talpha";
+    QTest::addRow("install") << 1 << "--force-defaults\tinstall\talpha";
+    QTest::addRow("remove") << 2 << "--force-defaults\tremove\talpha";
     QTest::addRow("update") << 3 << "update";
-    QTest::addRow("upgrade") << 4 << "upgrade\talpha";
+    QTest::addRow("upgrade") << 4 << "--force-defaults\tupgrade\talpha";
     QTest::addRow("the unused number 5") << 5 << QString();
     QTest::addRow("an arrow's number") << 7 << QString();
     QTest::addRow("negative") << -1 << QString();
@@ -309,11 +335,12 @@ void tst_ToolbarHookup::functionKeysGiveCommands_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<QString>("run");
 
-    QTest::addRow("F2 installs") << true << Qt::Key_F2 << "install\talpha";
-    QTest::addRow("F3 removes") << true << Qt::Key_F3 << "remove\talpha";
+    QTest::addRow("F2 installs") << true << Qt::Key_F2 << "--force-defaults\tinstall\talpha";
+    QTest::addRow("F3 removes") << true << Qt::Key_F3 << "--force-defaults\tremove\talpha";
     QTest::addRow("F4 updates") << true << Qt::Key_F4 << "update";
-    QTest::addRow("F5 upgrades") << true << Qt::Key_F5 << "upgrade\talpha";
-    QTest::addRow("F9 release installs") << false << Qt::Key_F9 << "install\talpha";
+    QTest::addRow("F5 upgrades") << true << Qt::Key_F5 << "--force-defaults\tupgrade\talpha";
+    QTest::addRow("F9 release installs")
+        << false << Qt::Key_F9 << "--force-defaults\tinstall\talpha";
     QTest::addRow("F3 on the disabled Remove does nothing") << false << Qt::Key_F3 << QString();
     QTest::addRow("F5 on the disabled Upgrade does nothing") << false << Qt::Key_F5 << QString();
     QTest::addRow("F6 does nothing") << true << Qt::Key_F6 << QString();
