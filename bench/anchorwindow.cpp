@@ -27,6 +27,13 @@ AnchorWindow::AnchorWindow(const QString &tool) : toolPath(tool)
     connect(&process, &QProcess::finished, this, &AnchorWindow::toolFinished);
 }
 
+AnchorWindow::~AnchorWindow()
+{
+    // The process object ends a running tool as it goes, after the buffers it would report
+    // into are gone.
+    disconnect(&process, nullptr, this, nullptr);
+}
+
 void AnchorWindow::start()
 {
     output.clear();

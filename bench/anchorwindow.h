@@ -22,6 +22,7 @@ public:
     static constexpr qsizetype bufferCap = 64 * 1024 * 1024;
 
     explicit AnchorWindow(const QString &tool);
+    ~AnchorWindow() override;
 
     void start();
     int loadsDone() const { return loads; }

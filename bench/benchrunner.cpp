@@ -98,7 +98,11 @@ int BenchRunner::run()
            "addItems, a bare case-insensitive scan per key).\n";
     out.flush();
     listLoadTable();
+    const QString display = qEnvironmentVariable("DISPLAY");
     out << "Window system: " << (platform.isEmpty() ? QStringLiteral("unknown") : platform)
+        << (platform == QLatin1String("xcb") && !display.isEmpty()
+                ? QStringLiteral(", X display ") + display
+                : QString())
         << (platform == QLatin1String("offscreen")
                 ? " (no X server: Qt's offscreen platform, paints not shown on a screen)"
                 : "")
