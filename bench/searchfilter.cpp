@@ -1,7 +1,7 @@
 // Cost of the search filter over large package lists, beside the bare case-insensitive scan
-// of the same lines and one bulk fill of a list widget, and the cost of turning a finished
-// list run into the shown list. The lines come from the package tool stand-in listing a
-// synthetic index. Prints one table; run it through scripts/bench.
+// of the same lines and one bulk fill of a list widget. The lines come from the package tool
+// stand-in listing a synthetic index. Prints one table; run it through scripts/bench, which
+// also runs bench_crateman for the costs that include the repaint.
 
 #include "devicepaths.h"
 #include "mainwindow.h"
@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -101,7 +100,6 @@ void measure(int count)
     window.resize(768, 988);
     auto *list = window.findChild<QListWidget *>("listWidget_main");
     auto *search = window.findChild<QLineEdit *>("lineEdit_search");
-    auto *pane = window.findChild<QPlainTextEdit *>("plainTextEdit_output");
     window.OnLoad();
     while (list->count() < count)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -110,18 +108,6 @@ void measure(int count)
     QStringList lines;
     for (int i = 0; i < list->count(); ++i)
         lines << list->item(i)->text();
-    const QString listing =
-        lines.join(QLatin1Char('\n')) + QStringLiteral("\nSuccessfully terminated.\n");
-    row(count, "end of a list run to the filled list",
-        medianMs(
-            [&] {
-                search->clear();
-                pane->setPlainText(listing);
-            },
-            [&] {
-                QMetaObject::invokeMethod(&window, "listFinished", Q_ARG(int, 0),
-                                          Q_ARG(QProcess::ExitStatus, QProcess::NormalExit));
-            }));
 
     QListWidget bulk;
     bulk.setUniformItemSizes(true);
