@@ -2,8 +2,11 @@
 
 CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What building and testing needs; the demo adds its display packages.
-CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils)
+# What building and testing needs; the demo adds its display packages. The tests that look at
+# painted captions draw with the default font, so its package is named rather than left to
+# whichever font Debian's fontconfig happens to pull in.
+CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils
+    fonts-dejavu-core)
 
 # What the device build adds: the cross compilers and Qt for the device's architecture
 # (Debian multiarch installs them beside the native ones), the user-mode emulator that runs
