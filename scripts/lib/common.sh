@@ -2,10 +2,34 @@
 
 CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What building and testing needs; the demo adds its display packages.
-CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils)
+# What building and testing needs; the demo adds its display packages. The tests that look at
+# painted captions draw with the default font, so its package is named rather than left to
+# whichever font Debian's fontconfig happens to pull in.
+CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils
+    fonts-dejavu-core)
+
+# What the device build adds: the cross compilers and Qt for the device's architecture
+# (Debian multiarch installs them beside the native ones), the user-mode emulator that runs
+# its tests, and file to check what was built.
+CRATEMAN_DEVICE_ARCH=armel
+CRATEMAN_DEVICE_PACKAGES=(crossbuild-essential-armel qemu-user-static file)
+
+# Runs a command as root, through sudo when not root already.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# ensure_architecture ARCH: lets dpkg install packages of a foreign architecture. The package
+# lists are read again by ensure_packages before it installs.
+ensure_architecture() {
+    [ "$1" = "$(dpkg --print-architecture)" ] && return 0
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    echo "Adding the package architecture $1"
+    as_root dpkg --add-architecture "$1"
+}
 
 # Installs those of the given Debian packages that are missing, as root or through sudo.
+# NAME:ARCH names a package of a foreign architecture.
 ensure_packages() {
     local missing=() pkg
     for pkg in "$@"; do
@@ -14,10 +38,8 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # build_tree DIR [cmake options...]: configures (once) and builds the project in DIR.
