@@ -234,8 +234,8 @@ void tst_PackageLists::sourcesList()
     }
     entries.sort();
     QCOMPARE(entries, QStringList({
+                          "[ ] /gz old http://old.example/feed",
                           "[ ] /gz tight http://tight/feed",
-                          "[ ] c/gz old http://old.example/feed",
                           "[x] /gz late",
                           "[x] /gz main file:///feeds/main",
                           "[x] /gz zero file:///z",
