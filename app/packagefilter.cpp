@@ -89,19 +89,21 @@ void PackageFilter::setLines(const QStringList &lines)
     for (qsizetype row = 0; row < count && !m_wide; ++row) {
         const QString &line = lines.at(row);
         const char16_t *c = reinterpret_cast<const char16_t *>(line.constData());
-        const char16_t *end = c + line.size();
+        const qsizetype size = line.size();
         m_starts[row] = out - begin;
         quint64 units = 0;
-        for (; c != end; ++c) {
-            if (*c >= 256) {
-                m_wide = true;
-                break;
-            }
-            *out++ = char(tables.fold8[*c]);
-            units += m_advances.latin1Advance(uchar(*c));
+        // No branch inside: whether a character lies beyond Latin-1 is gathered for the line.
+        char16_t high = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar low = uchar(c[i]);
+            high |= c[i];
+            out[i] = char(tables.fold8[low]);
+            units += m_advances.latin1Advance(low);
         }
+        out += size;
         *out++ = char(tables.separator);
         m_widths[row] = CharAdvances::pixels(units);
+        m_wide = high >= 256;
     }
 
     if (m_wide) {
