@@ -86,6 +86,7 @@ private slots:
     void longLinesCanBeScrolledIntoView();
     void widestLineInPixelsCanBeReadWhole_data();
     void widestLineInPixelsCanBeReadWhole();
+    void everyRowOfTheDemoFeedCanBeReadWhole();
 };
 
 void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine_data()
@@ -480,6 +481,26 @@ void tst_PackageLists::widestLineInPixelsCanBeReadWhole()
     app.search()->setText(text);
     QVERIFY(app.list()->count() > 0);
     verifyEveryRowWhole(app.list());
+}
+
+void tst_PackageLists::everyRowOfTheDemoFeedCanBeReadWhole()
+{
+    AppFixture app;
+    QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                               {MAKE_SANDBOX, "--feed", DEMO_FEED, app.sandbox.root()}),
+             0);
+    app.start();
+    QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+    QVERIFY(app.list()->count() > 300);
+    verifyEveryRowWhole(app.list());
+
+    for (const char *mode : {"radioButton_show_installed", "radioButton_show_repositories"}) {
+        QTest::mouseClick(app.radio(mode), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+        QVERIFY(app.list()->count() > 0);
+        verifyEveryRowWhole(app.list());
+    }
+    QVERIFY(app.boxes.boxes().isEmpty());
 }
 
 QTEST_MAIN(tst_PackageLists)
