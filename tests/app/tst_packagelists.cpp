@@ -324,7 +324,8 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 5);
     QVERIFY(app.list()->item(0)->text().startsWith("/gz long"));
-    QVERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
+    // The scroll range follows the list's layout, which a shown list does a little later.
+    QTRY_VERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
     verifyEveryRowWhole(app.list());
 }
 
