@@ -147,6 +147,8 @@ public:
             QCoreApplication::translate("MainWindow", "Search packages", nullptr));
         listWidget_main->setAccessibleName(
             QCoreApplication::translate("MainWindow", "Packages", nullptr));
+        plainTextEdit_output->setAccessibleName(
+            QCoreApplication::translate("MainWindow", "Package tool output", nullptr));
 #endif // QT_CONFIG(accessibility)
         pushButton_clear_search->setText(
             QCoreApplication::translate("MainWindow", "Clear", nullptr));

@@ -49,6 +49,8 @@ void tst_Accessibility::controlNames_data()
                                   << "Search packages";
     QTest::addRow("package list") << "listWidget_main"
                                   << "Packages";
+    QTest::addRow("output pane") << "plainTextEdit_output"
+                                 << "Package tool output";
     QTest::addRow("clear") << "pushButton_clear_search"
                            << "Clear";
     QTest::addRow("all packages") << "radioButton_show_all"
@@ -91,14 +93,14 @@ void tst_Accessibility::everyControlHasAName()
         if (!widget->isVisibleTo(app.window.get()))
             continue;
         if (!qobject_cast<QAbstractButton *>(widget) && !qobject_cast<QLineEdit *>(widget) &&
-            !qobject_cast<QAbstractItemView *>(widget))
+            !qobject_cast<QAbstractItemView *>(widget) && !qobject_cast<QPlainTextEdit *>(widget))
             continue;
         ++controls;
         QVERIFY2(!accessibleText(widget, QAccessible::Name).isEmpty(),
                  qPrintable(widget->metaObject()->className() + (" " + widget->objectName())));
     }
-    // Search, Clear, three modes, the list, five captions and two arrows.
-    QVERIFY(controls >= 13);
+    // Search, Clear, three modes, the list, the pane, five captions and two arrows.
+    QVERIFY(controls >= 14);
 }
 
 void tst_Accessibility::boxesFitThePenAndTellTheirKind_data()

@@ -132,6 +132,7 @@ void tst_MainWindowForm::properties()
     QCOMPARE(ui.lineEdit_search->placeholderText(), QString());
     QCOMPARE(ui.lineEdit_search->accessibleName(), "Search packages");
     QCOMPARE(ui.listWidget_main->accessibleName(), "Packages");
+    QCOMPARE(ui.plainTextEdit_output->accessibleName(), "Package tool output");
 
     QCOMPARE(ui.listWidget_main->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(ui.listWidget_main->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);
