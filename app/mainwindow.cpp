@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "bottombarwidget.h"
 #include "devicepaths.h"
+#include "messageboxstyler.h"
 #include "operationverdict.h"
 #include "packagelistdelegate.h"
 #include "qcopchannel.h"
@@ -70,6 +71,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     ui->listWidget_main->setUniformItemSizes(true);
     listDelegate = new PackageListDelegate(ui->listWidget_main);
     ui->listWidget_main->setItemDelegate(listDelegate);
+    // Each line's width is summed from per-character advances when a list is set, so that
+    // the widest match is known on every keystroke without laying lines out; kerning could
+    // draw a line wider than that sum, so the list does without it.
+    QFont listFont = ui->listWidget_main->font();
+    listFont.setKerning(false);
+    ui->listWidget_main->setFont(listFont);
+    packageFilter.setFont(listFont);
+    new MessageBoxStyler(ui->lineEdit_search->font().pointSize(), this);
 
     appChannel = new QCopChannel(QStringLiteral("crateman"), this);
     connect(appChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
@@ -406,8 +415,9 @@ void MainWindow::radioButton_show_all_toggled(bool)
 
 void MainWindow::showSourcesList()
 {
-    ui->listWidget_main->clear();
-    listDelegate->setSampleRow(-1);
+    QListWidget *list = ui->listWidget_main;
+    list->clear();
+    listDelegate->setSample(-1);
     QDirIterator entries(DevicePaths::ipkgConfigDir());
     while (entries.hasNext()) {
         QFile file(entries.next());
@@ -426,12 +436,30 @@ void MainWindow::showSourcesList()
             continue;
         const QString line = sourceLines.first();
         qDebug() << line;
-        const QString trimmed = line.trimmed();
-        const bool commentedOut = trimmed.startsWith(QLatin1Char('#'));
-        auto *entry = new QListWidgetItem(trimmed.mid(commentedOut ? 4 : 3), ui->listWidget_main);
+        QStringView source = QStringView(line).trimmed();
+        // A source is commented out with any number of "#" and spaces before it; the entry
+        // shows it as it would read switched on.
+        const bool commentedOut = source.startsWith(QLatin1Char('#'));
+        while (!source.isEmpty() &&
+               (source.front() == QLatin1Char('#') || source.front().isSpace()))
+            source = source.sliced(1);
+        auto *entry = new QListWidgetItem(source.mid(3).toString(), list);
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entry->setData(Qt::CheckStateRole, commentedOut ? Qt::Unchecked : Qt::Checked);
     }
+    // The widest entry sizes every row, so that each address can be scrolled into view; there
+    // are few, so each is measured as drawn.
+    const QFontMetrics metrics(list->font());
+    int widest = -1;
+    int widestWidth = 0;
+    for (int row = 0; row < list->count(); ++row) {
+        const int width = metrics.horizontalAdvance(list->item(row)->text());
+        if (widest < 0 || width > widestWidth) {
+            widest = row;
+            widestWidth = width;
+        }
+    }
+    listDelegate->setSample(widest);
 }
 
 void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
@@ -475,13 +503,8 @@ void MainWindow::lineEditSearch_text_changed(QString)
     QListWidget *list = ui->listWidget_main;
     list->clear();
     const QStringList shown = packageFilter.matching(ui->lineEdit_search->text());
-    // The longest line sets the width that the list can be scrolled across.
-    int longest = -1;
-    for (int row = 0; row < shown.size(); ++row) {
-        if (longest < 0 || shown.at(row).size() > shown.at(longest).size())
-            longest = row;
-    }
-    listDelegate->setSampleRow(longest);
+    // The widest line sets the width that the list can be scrolled across.
+    listDelegate->setSample(packageFilter.widestMatch(), packageFilter.widestMatchWidth());
     list->addItems(shown);
     ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
 }

@@ -4,7 +4,7 @@
 
 // Draws the package list as the default delegate does. The list has uniform item sizes, which
 // keeps refilling it cheap but lets Qt size every row after one sample row; this delegate
-// makes that sample the longest line, so long lines can still be scrolled into view.
+// makes that sample the widest line, so every line can be scrolled fully into view.
 class PackageListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -12,11 +12,18 @@ class PackageListDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // The row that stands for all rows' size; -1 lets each row stand for itself.
-    void setSampleRow(int row) { sampleRow = row; }
+    // The row that stands for all rows' size, -1 to let each row stand for itself; and, when
+    // not -1, a width in pixels that no row's text is wider than, measured apart from the
+    // style, which the sample's text width is raised to.
+    void setSample(int row, int textWidth = -1)
+    {
+        sampleRow = row;
+        sampleTextWidth = textWidth;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     int sampleRow = -1;
+    int sampleTextWidth = -1;
 };

@@ -142,6 +142,14 @@ public:
     {
         MainWindow->setWindowTitle(
             QCoreApplication::translate("MainWindow", "MainWindow", nullptr));
+#if QT_CONFIG(accessibility)
+        lineEdit_search->setAccessibleName(
+            QCoreApplication::translate("MainWindow", "Search packages", nullptr));
+        listWidget_main->setAccessibleName(
+            QCoreApplication::translate("MainWindow", "Packages", nullptr));
+        plainTextEdit_output->setAccessibleName(
+            QCoreApplication::translate("MainWindow", "Package tool output", nullptr));
+#endif // QT_CONFIG(accessibility)
         pushButton_clear_search->setText(
             QCoreApplication::translate("MainWindow", "Clear", nullptr));
         radioButton_show_all->setText(

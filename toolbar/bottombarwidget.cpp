@@ -93,6 +93,9 @@ void BottomBarWidget::init()
                                              QStringLiteral(":/images/arrow_right_mousedown.png"),
                                              QStringLiteral(":/images/arrow_right_disable.png")));
     rightArrow->setProperty("myEnable", true);
+    // The arrows are pictures only; a screen reader needs words for them.
+    leftArrow->setAccessibleName(tr("Previous page"));
+    rightArrow->setAccessibleName(tr("Next page"));
 
     connect(leftArrow, &LongPressButton::normalClick, this, &BottomBarWidget::buttonClick);
     connect(rightArrow, &LongPressButton::normalClick, this, &BottomBarWidget::buttonClick);

@@ -130,6 +130,9 @@ void tst_MainWindowForm::properties()
     QVERIFY(!ui.radioButton_show_installed->isChecked());
     QVERIFY(!ui.radioButton_show_repositories->isChecked());
     QCOMPARE(ui.lineEdit_search->placeholderText(), QString());
+    QCOMPARE(ui.lineEdit_search->accessibleName(), "Search packages");
+    QCOMPARE(ui.listWidget_main->accessibleName(), "Packages");
+    QCOMPARE(ui.plainTextEdit_output->accessibleName(), "Package tool output");
 
     QCOMPARE(ui.listWidget_main->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     QCOMPARE(ui.listWidget_main->verticalScrollMode(), QAbstractItemView::ScrollPerPixel);

@@ -3,6 +3,10 @@
 
 #include "packagefilter.h"
 
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QRandomGenerator>
+#include <QtMath>
 #include <QtTest>
 
 namespace {
@@ -29,48 +33,98 @@ const QStringList lines{
     "beta-tools - 2.1 - tools for beta",
 };
 
+// Lines as the program has them, read as Latin-1; they are kept apart from lines beyond it.
+const QStringList latin1Lines{
+    "alpha - 1.0 - First package",
+    "",
+    "BETA - 2 - Tools",
+    QString::fromLatin1("micro - 1 - \xb5 sign"),
+    QString::fromLatin1("strasse - 1 - Stra\xdf"
+                        "e"),
+    QString::fromLatin1("caf\xe9 - 1 - CAF\xc9 cr\xe8me"),
+    QString::fromLatin1("ydots - 1 - \xff and \xdf and \xd7\xf7"),
+    "kelvin - 1 - k and K",
+    "long s - 1 - s and S",
+    "beta-tools - 2.1 - tools for beta",
+};
+
+// The list's font as the window sets it.
+QFont listFont()
+{
+    QFont font;
+    font.setPointSize(18);
+    font.setKerning(false);
+    return font;
+}
+
 } // namespace
 
 class tst_PackageFilter : public QObject
 {
     Q_OBJECT
 
+    static void addTypedRows(const char *prefix);
+
 private slots:
     void findsWhatCaseInsensitiveSearchFinds_data();
     void findsWhatCaseInsensitiveSearchFinds();
     void newLinesReplaceOldOnes();
+    void matchesNeverSpanTwoLines_data();
+    void matchesNeverSpanTwoLines();
+    void widestMatchIsWidestInPixels_data();
+    void widestMatchIsWidestInPixels();
+    void widthIsNeverNarrowerThanDrawn_data();
+    void widthIsNeverNarrowerThanDrawn();
 };
 
 void tst_PackageFilter::findsWhatCaseInsensitiveSearchFinds_data()
 {
-    // Texts typed one after another into the search field.
+    // Texts typed one after another into the search field, over mixed and Latin-1 lines.
     QTest::addColumn<QStringList>("typed");
+    addTypedRows("mixed: ");
+    addTypedRows("latin-1: ");
+    QTest::addRow("latin-1: mu and capital mu find the micro sign")
+        << QStringList{QString::fromUtf8("\u03bc"), QString::fromUtf8("\u039c")};
+    QTest::addRow("latin-1: capital y diaeresis")
+        << QStringList{QString::fromUtf8("\u0178"), QString::fromUtf8("\u00ff and")};
+    QTest::addRow("latin-1: long s") << QStringList{QString::fromUtf8("\u017f"), "s and"};
+    QTest::addRow("latin-1: beyond, then more")
+        << QStringList{QString::fromUtf8("\u03a3"), QString::fromUtf8("\u03a3a"), "a"};
+    QTest::addRow("latin-1: capital letters as typed") << QStringList{"A", "AL", "ALPHA - 1.0 -"};
+}
 
-    QTest::addRow("typing a word") << QStringList{"b", "be", "bet", "beta"};
-    QTest::addRow("deleting back") << QStringList{"beta", "bet", "be", "", "t"};
-    QTest::addRow("replacing the text") << QStringList{"tools", "alpha", "ALPHA - 1"};
-    QTest::addRow("text inside the last one") << QStringList{"stools", "tools"};
-    QTest::addRow("micro sign and mu")
-        << QStringList{QString::fromUtf8("\u00b5"), QString::fromUtf8("\u039c")};
-    QTest::addRow("sharp s") << QStringList{QString::fromUtf8("\u00df"), "ss",
-                                            QString::fromUtf8("\u1e9e")};
-    QTest::addRow("kelvin sign") << QStringList{QString::fromUtf8("\u212a"), "K"};
-    QTest::addRow("sigma forms") << QStringList{QString::fromUtf8("\u03c2"),
-                                                QString::fromUtf8("\u03a3")};
-    QTest::addRow("accented capitals")
-        << QStringList{QString::fromUtf8("caf\u00c9"), QString::fromUtf8("\u00c8")};
-    QTest::addRow("no match then longer") << QStringList{"zz", "zzz"};
-    QTest::addRow("separator") << QStringList{" - ", " - 2"};
+void tst_PackageFilter::addTypedRows(const char *prefix)
+{
+    const auto addRow = [&](const char *tag) -> QTestData & {
+        return QTest::addRow("%s%s", prefix, tag);
+    };
+    addRow("typing a word") << QStringList{"b", "be", "bet", "beta"};
+    addRow("deleting back") << QStringList{"beta", "bet", "be", "", "t"};
+    addRow("replacing the text") << QStringList{"tools", "alpha", "ALPHA - 1"};
+    addRow("text inside the last one") << QStringList{"stools", "tools"};
+    addRow("micro sign and mu") << QStringList{QString::fromUtf8("\u00b5"),
+                                               QString::fromUtf8("\u039c")};
+    addRow("sharp s") << QStringList{QString::fromUtf8("\u00df"), "ss",
+                                     QString::fromUtf8("\u1e9e")};
+    addRow("kelvin sign") << QStringList{QString::fromUtf8("\u212a"), "K"};
+    addRow("sigma forms") << QStringList{QString::fromUtf8("\u03c2"), QString::fromUtf8("\u03a3")};
+    addRow("accented capitals") << QStringList{QString::fromUtf8("caf\u00c9"),
+                                               QString::fromUtf8("\u00c8")};
+    addRow("no match then longer") << QStringList{"zz", "zzz"};
+    addRow("separator") << QStringList{" - ", " - 2"};
 }
 
 void tst_PackageFilter::findsWhatCaseInsensitiveSearchFinds()
 {
     QFETCH(QStringList, typed);
 
+    const QStringList &shown =
+        QByteArray(QTest::currentDataTag()).startsWith("latin-1") ? latin1Lines : lines;
     PackageFilter filter;
-    filter.setLines(lines);
+    filter.setFont(listFont());
+    filter.setLines(shown);
     for (const QString &text : typed)
-        QCOMPARE(filter.matching(text), plainMatches(lines, text));
+        QCOMPARE(filter.matching(text), plainMatches(shown, text));
 }
 
 void tst_PackageFilter::newLinesReplaceOldOnes()
@@ -84,6 +138,104 @@ void tst_PackageFilter::newLinesReplaceOldOnes()
     QCOMPARE(filter.matching("beta"), QStringList{"gamma - 3 - beta tester"});
     QCOMPARE(filter.matching("betat"), QStringList());
     QCOMPARE(filter.matching(""), next);
+}
+
+void tst_PackageFilter::matchesNeverSpanTwoLines_data()
+{
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("end and start") << QStringList{"one - 1 - ab", "cd - 2 - two"} << "bcd";
+    QTest::addRow("over an empty line") << QStringList{"ab", "", "cd"} << "bcd";
+    QTest::addRow("capital where lines meet") << QStringList{"xa", "by"} << "aAb";
+    QTest::addRow("beyond Latin-1") << QStringList{QString::fromUtf8("\u03c3a"), "b"} << "ab";
+}
+
+void tst_PackageFilter::matchesNeverSpanTwoLines()
+{
+    QFETCH(QStringList, shown);
+    QFETCH(QString, text);
+
+    PackageFilter filter;
+    filter.setLines(shown);
+    QCOMPARE(filter.matching(text), plainMatches(shown, text));
+    QCOMPARE(filter.matching(text.left(2)), plainMatches(shown, text.left(2)));
+}
+
+void tst_PackageFilter::widestMatchIsWidestInPixels_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("every line") << "";
+    QTest::addRow("narrow letters win on length, wide ones on pixels") << "i";
+    QTest::addRow("only the short wide line") << "w";
+    QTest::addRow("no match") << "zz";
+}
+
+void tst_PackageFilter::widestMatchIsWidestInPixels()
+{
+    QFETCH(QString, text);
+
+    const QFontMetrics metrics(listFont());
+    if (metrics.horizontalAdvance(QLatin1Char('W')) <= metrics.horizontalAdvance(QLatin1Char('i')))
+        QSKIP("the default font is not proportional here");
+    const QStringList shown{"short - 1", "ii - 1 - " + QString(80, 'i'), "",
+                            "WW - 1 - " + QString(45, 'W'), "mid - 2 - iWiW"};
+    PackageFilter filter;
+    filter.setFont(listFont());
+    filter.setLines(shown);
+    const QStringList found = filter.matching(text);
+    QCOMPARE(found, plainMatches(shown, text));
+
+    int widest = -1;
+    for (int row = 0; row < found.size(); ++row) {
+        if (widest < 0 ||
+            metrics.horizontalAdvance(found.at(row)) > metrics.horizontalAdvance(found.at(widest)))
+            widest = row;
+    }
+    QCOMPARE(filter.widestMatch(), widest);
+    if (widest >= 0)
+        QVERIFY(filter.widestMatchWidth() >= metrics.horizontalAdvance(found.at(widest)));
+    else
+        QCOMPARE(filter.widestMatchWidth(), 0);
+}
+
+void tst_PackageFilter::widthIsNeverNarrowerThanDrawn_data()
+{
+    QTest::addColumn<QString>("line");
+
+    // Pairs that this kind of font kerns apart, ligatures, tab stops, controls drawn as
+    // nothing, and text beyond Latin-1.
+    QTest::addRow("kerned pairs") << QString::fromLatin1("AAAA-J-J-JLALALA\xab\xc6\xab\xc6 To Wa");
+    QTest::addRow("ligatures") << "ffi fl office affluent";
+    QTest::addRow("tabs") << "a\tbb\tccc\t\td";
+    QTest::addRow("controls") << QString::fromLatin1("a\rb\x0c"
+                                                     "c\x9c"
+                                                     "d\xad"
+                                                     "e\x01");
+    QTest::addRow("beyond Latin-1") << QString::fromUtf8("\u03a3\u03c3 \u212a \u2014 AV");
+    QTest::addRow("a package line") << "imagemagick-lite - 1.0 - without the X11 and document c";
+    QRandomGenerator random(13);
+    for (int i = 0; i < 20; ++i) {
+        QString line;
+        for (int c = 0; c < 60; ++c)
+            line += QChar(random.bounded(32, 256));
+        QTest::addRow("printable Latin-1 %d", i) << line;
+    }
+}
+
+void tst_PackageFilter::widthIsNeverNarrowerThanDrawn()
+{
+    QFETCH(QString, line);
+
+    PackageFilter filter;
+    filter.setFont(listFont());
+    filter.setLines({line});
+    filter.matching(QString());
+    QCOMPARE(filter.widestMatch(), 0);
+    QVERIFY2(filter.widestMatchWidth() >= QFontMetrics(listFont()).horizontalAdvance(line),
+             qPrintable(QString::number(filter.widestMatchWidth())));
+    QVERIFY(filter.widestMatchWidth() >= qCeil(QFontMetricsF(listFont()).horizontalAdvance(line)));
 }
 
 QTEST_MAIN(tst_PackageFilter)

@@ -3,7 +3,9 @@
 
 #include "appfixture.h"
 
+#include <QDirIterator>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 namespace {
@@ -32,6 +34,31 @@ const QByteArray allPackages = "alpha - 1.0 - First package\n"
                                "Successfully terminated.\n";
 const QByteArray installedPackages = "alpha - 1.0 - First package\nSuccessfully terminated.\n";
 
+// The width the style asks for to draw a row whole, with no "..." at its end.
+int wholeRowWidth(const QListWidget *list, int row)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(list->font());
+    const QStyledItemDelegate plain;
+    return plain.sizeHint(option, list->model()->index(row, 0)).width();
+}
+
+// Every row of the list is at least as wide as it needs to be drawn whole, and the horizontal
+// scroll bar reaches its end.
+void verifyEveryRowWhole(const QListWidget *list)
+{
+    const QScrollBar *bar = list->horizontalScrollBar();
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const QString text = list->item(row)->text();
+        QVERIFY2(rect.width() >= wholeRowWidth(list, row), qPrintable(text));
+        QVERIFY2(rect.width() >= list->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        QVERIFY2(bar->maximum() + list->viewport()->width() >= rect.width(), qPrintable(text));
+    }
+}
+
 } // namespace
 
 class tst_PackageLists : public QObject
@@ -47,6 +74,9 @@ private slots:
     void toolThatCannotStartIsReported();
     void modeSwitchRunsOneInstalledList();
     void sourcesList();
+    void commentedSourceReadsLikeSwitchedOn_data();
+    void commentedSourceReadsLikeSwitchedOn();
+    void sourceEntriesCanBeReadWhole();
     void sourcesEntriesAreInertAndUnselectable();
     void missingSourcesDirectoryGivesEmptyList();
     void search_data();
@@ -54,6 +84,9 @@ private slots:
     void searchInSourcesModeShowsPackageLines();
     void searchTextIsKeptAcrossListRuns();
     void longLinesCanBeScrolledIntoView();
+    void widestLineInPixelsCanBeReadWhole_data();
+    void widestLineInPixelsCanBeReadWhole();
+    void everyRowOfTheDemoFeedCanBeReadWhole();
 };
 
 void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine_data()
@@ -237,13 +270,66 @@ void tst_PackageLists::sourcesList()
     }
     entries.sort();
     QCOMPARE(entries, QStringList({
+                          "[ ] /gz old http://old.example/feed",
                           "[ ] /gz tight http://tight/feed",
-                          "[ ] c/gz old http://old.example/feed",
                           "[x] /gz late",
                           "[x] /gz main file:///feeds/main",
                           "[x] /gz zero file:///z",
                       }));
     QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+void tst_PackageLists::commentedSourceReadsLikeSwitchedOn_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("ticked");
+
+    QTest::addRow("switched on") << QByteArray("src/gz extra http://feed.example/extra\n") << true;
+    QTest::addRow("#src") << QByteArray("#src/gz extra http://feed.example/extra\n") << false;
+    QTest::addRow("# src") << QByteArray("# src/gz extra http://feed.example/extra\n") << false;
+    QTest::addRow("##  src") << QByteArray("##  src/gz extra http://feed.example/extra\n") << false;
+    QTest::addRow("# # src") << QByteArray("# # src/gz extra http://feed.example/extra\n") << false;
+    QTest::addRow("tab and spaces around")
+        << QByteArray("  #\t src/gz extra http://feed.example/extra  \n") << false;
+}
+
+void tst_PackageLists::commentedSourceReadsLikeSwitchedOn()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, ticked);
+
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    app.sandbox.writeFile("/opt/etc/ipkg/extra.conf", content);
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.listTexts(), QStringList{"/gz extra http://feed.example/extra"});
+    QCOMPARE(app.list()->item(0)->checkState(), ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void tst_PackageLists::sourceEntriesCanBeReadWhole()
+{
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(allPackages, installedPackages));
+    const QString dir = QStringLiteral("/opt/etc/ipkg/");
+    for (const char *name : {"a", "b", "c", "d", "e"})
+        app.sandbox.writeFile(dir + name + ".conf",
+                              QByteArray("src/gz ") + name + " file:///" + name + "\n");
+    // The long entry goes first in the directory's order, before the short ones.
+    QDirIterator entries(app.sandbox.path(dir), QDir::Files);
+    QVERIFY(entries.hasNext());
+    const QString first = QDir(app.sandbox.path(dir)).relativeFilePath(entries.next());
+    app.sandbox.writeFile(dir + first, "src/gz long http://feeds.example.org/quillet/stable/" +
+                                           QByteArray(80, 'w') + "\n");
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 4);
+    QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
+    QCOMPARE(app.list()->count(), 5);
+    QVERIFY(app.list()->item(0)->text().startsWith("/gz long"));
+    // The scroll range follows the list's layout, which a shown list does a little later.
+    QTRY_VERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
+    verifyEveryRowWhole(app.list());
 }
 
 void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
@@ -364,6 +450,61 @@ void tst_PackageLists::longLinesCanBeScrolledIntoView()
 
     app.search()->setText("mid");
     QTRY_COMPARE(app.list()->horizontalScrollBar()->maximum(), 0);
+}
+
+void tst_PackageLists::widestLineInPixelsCanBeReadWhole_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray narrowThenWide =
+        "ii - 1 - " + QByteArray(80, 'i') + "\nWW - 1 - " + QByteArray(45, 'W') + "\nshort - 1\n";
+    QTest::addRow("more narrow letters before fewer wide ones") << narrowThenWide << "";
+    QTest::addRow("the same, searched") << narrowThenWide << " - 1 - ";
+    QTest::addRow("only the narrow line left") << narrowThenWide << "iii";
+    QTest::addRow("Latin-1 letters") << QByteArray("a - 1 - " + QByteArray(60, '\xe6') +
+                                                   "\nb - 1 - " + QByteArray(70, '\xef') + "\n")
+                                     << "";
+    QTest::addRow("a description with a long address")
+        << QByteArray("imagemagick-lite - 6.9 - image tools without the X11 and document "
+                      "converters, see http://www.example.org/projects/imagemagick/lite\n"
+                      "a - 1 - MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM\n")
+        << "";
+}
+
+void tst_PackageLists::widestLineInPixelsCanBeReadWhole()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QString, text);
+
+    AppFixture app;
+    app.sandbox.writeTool("printf '%s' " +
+                          Sandbox::shellQuote(output + "Successfully terminated.\n"));
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    app.search()->setText(text);
+    QVERIFY(app.list()->count() > 0);
+    verifyEveryRowWhole(app.list());
+}
+
+void tst_PackageLists::everyRowOfTheDemoFeedCanBeReadWhole()
+{
+    AppFixture app;
+    QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                               {MAKE_SANDBOX, "--feed", DEMO_FEED, app.sandbox.root()}),
+             0);
+    app.start();
+    QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+    QVERIFY(app.list()->count() > 300);
+    verifyEveryRowWhole(app.list());
+
+    for (const char *mode : {"radioButton_show_installed", "radioButton_show_repositories"}) {
+        QTest::mouseClick(app.radio(mode), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+        QVERIFY(app.list()->count() > 0);
+        verifyEveryRowWhole(app.list());
+    }
+    QVERIFY(app.boxes.boxes().isEmpty());
 }
 
 QTEST_MAIN(tst_PackageLists)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+// Widths of single-line text in one font, summed from a table of per-character advances, so
+// that measuring a line is one table lookup per character. The sum is never narrower than
+// the text as drawn, provided the font does not kern (kerning can move a pair further apart
+// than the two advances); a character outside Latin-1 makes its text be measured exactly.
+class CharAdvances
+{
+public:
+    // Measures nothing: every width is 0.
+    CharAdvances() = default;
+    explicit CharAdvances(const QFont &font);
+
+    // The advance of a Latin-1 character in 1/64 pixels, rounded up.
+    quint32 latin1Advance(uchar c) const { return m_latin1[c]; }
+    // Pixels, rounded up, from a sum of latin1Advance() values.
+    static int pixels(quint64 units);
+    // The exact width of any text, in whole pixels, rounded up.
+    int exactWidth(QStringView text) const;
+    // The width of any text, in whole pixels, rounded up.
+    int width(QStringView text) const;
+
+private:
+    std::array<quint32, 256> m_latin1{};
+    std::optional<QFontMetricsF> m_metrics;
+};
