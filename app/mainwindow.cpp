@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -76,18 +77,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
 
-    connect(&ipkgProcess, &QProcess::errorOccurred, this, &MainWindow::processError);
-    connect(&ipkgProcess, &QProcess::readyReadStandardOutput, this, &MainWindow::ipkgOutput);
-    connect(&ipkgProcess, &QProcess::readyReadStandardError, this, &MainWindow::ipkgOutput);
+    // The pane shows the last lines of the runs' output only; it keeps no undo history of it.
+    ui->plainTextEdit_output->setUndoRedoEnabled(false);
+    ui->plainTextEdit_output->setMaximumBlockCount(ToolRun::paneLines);
+
+    connect(&ipkgProcess, &ToolRun::errorOccurred, this, &MainWindow::processError);
+    connect(&ipkgProcess, &ToolRun::paneText, this, &MainWindow::ipkgOutput);
+    connect(&ipkgProcess, &ToolRun::stopped, this, &MainWindow::runStopped);
     disconnectFinished();
 }
 
 MainWindow::~MainWindow()
 {
     // Nothing may reach a window half gone: the bar outlives this body, and a tool still
-    // running is ended with the process object, which would report that as a crash.
+    // running is ended here with everything it started, quietly.
     disconnect(bottomBar, nullptr, this, nullptr);
     disconnect(&ipkgProcess, nullptr, this, nullptr);
+    ipkgProcess.end();
     ui->lineEdit_search->removeEventFilter(this);
     ui->plainTextEdit_output->removeEventFilter(this);
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/off"));
@@ -110,9 +116,16 @@ void MainWindow::OnLoad()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Ending the tool halfway through a package operation could break its package database.
+    // Ending the tool halfway through a package operation could break its package database,
+    // unless it has gone silent and the user chooses to stop it.
     if (currentRun == Run::Operation && ipkgProcess.state() != QProcess::NotRunning) {
         event->ignore();
+        // Quit stays offered for as long as the tool works.
+        bottomBar->setEnable(Quit, true, 0);
+        if (ipkgProcess.isSilent() && !ipkgProcess.isStopping()) {
+            askToStopSilentTool();
+            return;
+        }
         QMessageBox::information(
             this, QStringLiteral("Please Wait"),
             QStringLiteral("Ipkg is still changing your packages and must not be stopped now.\n"
@@ -120,7 +133,60 @@ void MainWindow::closeEvent(QCloseEvent *event)
             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    // A list run or the bootstrap ends with the window, with everything it started.
+    ipkgProcess.end();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::askToStopSilentTool()
+{
+    const QString seconds = QString::number(ToolRun::silenceThreshold() / 1000.0);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ipkg May Be Stuck"),
+                    QStringLiteral("Ipkg has written nothing for %1 seconds and may be stuck.\n"
+                                   "Stopping it may leave packages partly changed.")
+                        .arg(seconds),
+                    QMessageBox::NoButton, this);
+    QPushButton *wait = box.addButton(QStringLiteral("Wait"), QMessageBox::RejectRole);
+    QPushButton *stop = box.addButton(QStringLiteral("Stop Ipkg"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(wait);
+    box.setEscapeButton(wait);
+    box.exec();
+    // The tool may have ended while the box was open.
+    if (box.clickedButton() == stop && currentRun == Run::Operation &&
+        ipkgProcess.state() != QProcess::NotRunning)
+        ipkgProcess.stop(ToolRun::StopReason::User);
+}
+
+void MainWindow::runStopped(ToolRun::StopReason reason)
+{
+    disconnectFinished();
+    if (reason == ToolRun::StopReason::OutputCap) {
+        appendPaneLine(QStringLiteral("Ipkg wrote more than %1 MB of output and was stopped.")
+                           .arg(ToolRun::outputCap / (1024 * 1024)));
+        QMessageBox::critical(this, QStringLiteral("Too Much Output"),
+                              QStringLiteral("Ipkg wrote far more output than expected and was "
+                                             "stopped.\nThe command did not complete."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+    } else {
+        appendPaneLine(QStringLiteral("Ipkg was stopped."));
+        QMessageBox::critical(this, QStringLiteral("Ipkg Stopped"),
+                              QStringLiteral("The operation was stopped before it finished.\n"
+                                             "Packages may not be installed correctly."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    switch (currentRun) {
+    case Run::Operation:
+        // Packages may have changed in part: show what is there now.
+        radioButton_show_all_toggled(true);
+        break;
+    case Run::List:
+        setRadioButtonsEnabled(true);
+        bottomBar->setEnable(Quit, true, 0);
+        break;
+    case Run::Bootstrap:
+        bottomBar->setEnable(Quit, true, 0);
+        break;
+    }
 }
 
 // ---- Command toolbar ----
@@ -251,17 +317,16 @@ void MainWindow::startRun(Run kind, const QString &program, const QStringList &a
     // what it is.
     if (ipkgProcess.state() == QProcess::NotRunning) {
         currentRun = kind;
-        runOutputStart = -1;
+        runStartsNewLine = true;
     }
-    ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
-    // The tool must never wait for an answer from us: a question it asks reads end-of-file
-    // and takes its default.
-    ipkgProcess.closeWriteChannel();
+    ipkgProcess.start(program, arguments);
+    // Every run can be left: a list or the bootstrap at once, a package operation by asking.
+    bottomBar->setEnable(Quit, true, 0);
 }
 
 void MainWindow::disconnectFinished()
 {
-    disconnect(&ipkgProcess, &QProcess::finished, nullptr, nullptr);
+    disconnect(&ipkgProcess, &ToolRun::finished, nullptr, nullptr);
 }
 
 void MainWindow::setRadioButtonsEnabled(bool on)
@@ -275,44 +340,40 @@ void MainWindow::startListRun(const QString &command)
 {
     // A list run keeps older connections of finished. Both toggled() calls of one mode switch
     // come here; the second connection would only repeat the first, so none is added twice.
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::listFinished,
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::listFinished,
             Qt::UniqueConnection);
     // No mode switch under a running list, the first one at start-up included.
     setRadioButtonsEnabled(false);
     startIpkg(Run::List, {command});
 }
 
-void MainWindow::ipkgOutput()
+void MainWindow::ipkgOutput(const QString &text)
 {
-    QByteArray bytes = ipkgProcess.readAllStandardOutput();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    if (bytes.isEmpty())
-        return;
-
-    // Each read goes exactly where the text before it ended, so a line split across two reads
-    // stays one line; a run's output starts on a line of its own.
+    // Each piece goes exactly where the text before it ended, so a line split across two
+    // pieces stays one line; a run's output starts on a line of its own.
     QPlainTextEdit *pane = ui->plainTextEdit_output;
     QScrollBar *scrollBar = pane->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QTextCursor cursor(pane->document());
     cursor.movePosition(QTextCursor::End);
-    if (runOutputStart < 0) {
+    if (runStartsNewLine) {
         if (!cursor.atBlockStart())
             cursor.insertBlock();
-        runOutputStart = cursor.position();
+        runStartsNewLine = false;
     }
-    cursor.insertText(QString::fromLatin1(bytes));
+    cursor.insertText(text);
     if (atBottom)
         scrollBar->setValue(scrollBar->maximum());
 }
 
-QString MainWindow::runOutput() const
+void MainWindow::appendPaneLine(const QString &line)
 {
-    if (runOutputStart < 0)
-        return QString();
-    return ui->plainTextEdit_output->document()->toPlainText().mid(runOutputStart);
+    QTextCursor cursor(ui->plainTextEdit_output->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!cursor.atBlockStart())
+        cursor.insertBlock();
+    cursor.insertText(line + QLatin1Char('\n'));
+    runStartsNewLine = false;
 }
 
 void MainWindow::processError(QProcess::ProcessError err)
@@ -410,7 +471,7 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::NoButton);
         return;
     }
-    if (parsePackageLines(ui->plainTextEdit_output->document()->toPlainText())) {
+    if (parsePackageLines(ipkgProcess.outputLines())) {
         lineEditSearch_text_changed(QString());
         ui->plainTextEdit_output->clear();
         disconnectFinished();
@@ -428,9 +489,9 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
     bottomBar->setEnable(Quit, true, 0);
 }
 
-bool MainWindow::parsePackageLines(const QString &output)
+bool MainWindow::parsePackageLines(const QStringList &output)
 {
-    packageLines = output.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    packageLines = output;
     const bool complete = cutAtCompletionLine(packageLines);
     packageFilter.setLines(packageLines);
     return complete;
@@ -491,14 +552,14 @@ void MainWindow::operation_helper(QString command)
     }
     ui->plainTextEdit_output->clear();
     disconnectFinished();
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::ipkgFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
     startIpkg(Run::Operation, arguments);
 }
 
 void MainWindow::pushButton_update_clicked()
 {
     disconnectFinished();
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::updateFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::updateFinished);
     startIpkg(Run::Operation, {QStringLiteral("update")});
 }
 
@@ -511,8 +572,7 @@ void MainWindow::ipkgFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    QStringList lines = ui->plainTextEdit_output->document()->toPlainText().split(
-        QLatin1Char('\n'), Qt::KeepEmptyParts);
+    QStringList lines = ipkgProcess.outputLines();
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     lineEditSearch_text_changed(QString());
@@ -540,7 +600,7 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
-        if (!parsePackageLines(runOutput()))
+        if (!parsePackageLines(ipkgProcess.outputLines()))
             QMessageBox::critical(this, unknownErrorTitle,
                                   QStringLiteral("The output from ipkg was unexpected and could "
                                                  "not be understood.  Package data may not be "
@@ -561,7 +621,7 @@ void MainWindow::startBootstrap()
                                             "check that you are connected to the internet then "
                                             "tap Ok."),
                              QMessageBox::Ok, QMessageBox::NoButton);
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::installFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::installFinished);
     startRun(Run::Bootstrap, QStringLiteral("/bin/sh"), {DevicePaths::bootstrapScript()});
 }
 
