@@ -161,8 +161,8 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
 {
     disconnectFinished();
     if (reason == ToolRun::StopReason::OutputCap) {
-        appendPaneLine(QStringLiteral("Ipkg wrote more than %1 MB of output and was stopped.")
-                           .arg(ToolRun::outputCap / (1024 * 1024)));
+        appendPaneLine(QStringLiteral("Ipkg wrote more output than Crateman can keep and was "
+                                      "stopped."));
         QMessageBox::critical(this, QStringLiteral("Too Much Output"),
                               QStringLiteral("Ipkg wrote far more output than expected and was "
                                              "stopped.\nThe command did not complete."),

@@ -322,6 +322,13 @@ void ToolRun::flushPane()
 
 void ToolRun::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    // A CR that ended the output was no line end after all.
+    for (Channel channel : {Output, Error}) {
+        if (m_pendingCr[channel]) {
+            m_pendingCr[channel] = false;
+            feedPane(QByteArray(1, ' '), channel);
+        }
+    }
     flushPane();
     if (m_stopReason != StopReason::None) {
         emit stopped(m_stopReason);

@@ -18,6 +18,7 @@ class ToolRun : public QObject
 
 public:
     enum class StopReason { None, User, OutputCap };
+    Q_ENUM(StopReason)
 
     // The pane keeps this many lines of output at most, each cut at this many characters.
     static constexpr int paneLines = 500;
