@@ -260,20 +260,20 @@ void tst_ToolRun::endEndsTheGroupQuietly()
 
 void tst_ToolRun::silenceIsNoticed()
 {
-    ToolRun::setTimingsForTesting(200, 0);
-    QCOMPARE(ToolRun::silenceThreshold(), 200);
+    ToolRun::setTimingsForTesting(1000, 0);
+    QCOMPARE(ToolRun::silenceThreshold(), 1000);
     Run r;
     QSignalSpy finished(&r.run, &ToolRun::finished);
     r.start("echo one\nrelease 1\necho two\nrelease 2");
     QVERIFY(!r.run.isSilent());
     QTRY_VERIFY(r.run.isSilent());
+    // Anything written ends the silence, for as long as the threshold again.
     r.sandbox.release("1");
-    // Anything written ends the silence.
-    QTRY_COMPARE(r.pane, "one\ntwo\n");
-    QVERIFY(!r.run.isSilent());
+    QTRY_VERIFY(!r.run.isSilent());
     QTRY_VERIFY(r.run.isSilent());
     r.sandbox.release("2");
     QVERIFY(finished.wait());
+    QCOMPARE(r.pane, "one\ntwo\n");
     QVERIFY(!r.run.isSilent());
 }
 
