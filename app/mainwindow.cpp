@@ -471,7 +471,10 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                               QMessageBox::NoButton);
         return;
     }
-    if (parsePackageLines(ipkgProcess.outputLines())) {
+    const QStringList lines = ipkgProcess.outputLines();
+    // The lines are all the list needs: the bytes go before the list is filled.
+    ipkgProcess.releaseOutput();
+    if (parsePackageLines(lines)) {
         lineEditSearch_text_changed(QString());
         ui->plainTextEdit_output->clear();
         disconnectFinished();

@@ -1,5 +1,7 @@
 #include "toolrun.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <cstring>
 
@@ -90,6 +92,11 @@ void ToolRun::start(const QString &program, const QStringList &arguments)
         ::setpgid(m_group, m_group);
 }
 
+void ToolRun::releaseOutput()
+{
+    m_output = QByteArray();
+}
+
 QStringList ToolRun::outputLines() const
 {
     QStringList lines;
@@ -142,7 +149,8 @@ void ToolRun::end()
     m_paneTimer.stop();
     if (m_process.state() == QProcess::NotRunning)
         return;
-    disconnect(&m_process, nullptr, this, nullptr);
+    // The process object reports the end from inside the waits below; none of it leaves.
+    const QSignalBlocker quiet(this);
     if (m_group > 0) {
         signalGroup(SIGTERM);
         m_process.waitForFinished(quitGrace);

@@ -43,6 +43,8 @@ public:
     // any other CR shown as a space, zero bytes dropped, Latin-1. A final LF ends the last
     // line and adds no empty one.
     QStringList outputLines() const;
+    // Frees the output's bytes once the lines have been taken.
+    void releaseOutput();
 
     // True while the run is under way and has written nothing on either stream for the
     // silence threshold.
