@@ -93,10 +93,12 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // Once it has been silent for the threshold, the box offers to stop it; Wait keeps it.
+    // (Each try gives a box: "Please Wait" until the last output is a millisecond old.)
     ToolRun::setTimingsForTesting(1, 300);
-    QVERIFY(!app.window->close());
-    QCOMPARE(app.boxes.boxes().size(), 2);
-    const MessageBoxWatcher::Box stuck = app.boxes.boxes().at(1);
+    app.boxes.clear();
+    QTRY_VERIFY(!app.window->close() && !app.boxes.titles().isEmpty() &&
+                app.boxes.titles().last() == "Ipkg May Be Stuck");
+    const MessageBoxWatcher::Box stuck = app.boxes.boxes().last();
     QCOMPARE(stuck.title, "Ipkg May Be Stuck");
     QCOMPARE(stuck.text, "Ipkg has written nothing for 0.001 seconds and may be stuck.\n"
                          "Stopping it may leave packages partly changed.");
@@ -111,11 +113,11 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // Stop Ipkg ends the tool and its child, says so, and reloads the list.
+    app.boxes.clear();
     app.boxes.setAnswer("Stop Ipkg");
     app.key(Qt::Key_F1);
-    QTRY_COMPARE(app.boxes.titles(), QStringList({"Please Wait", "Ipkg May Be Stuck",
-                                                  "Ipkg May Be Stuck", "Ipkg Stopped"}));
-    const MessageBoxWatcher::Box stopped = app.boxes.boxes().at(3);
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Ipkg May Be Stuck", "Ipkg Stopped"}));
+    const MessageBoxWatcher::Box stopped = app.boxes.boxes().at(1);
     QCOMPARE(stopped.text, "The operation was stopped before it finished.\n"
                            "Packages may not be installed correctly.");
     QCOMPARE(stopped.icon, QMessageBox::Critical);
