@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QIODevice>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -92,18 +93,23 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
 
-    connect(&ipkgProcess, &QProcess::errorOccurred, this, &MainWindow::processError);
-    connect(&ipkgProcess, &QProcess::readyReadStandardOutput, this, &MainWindow::ipkgOutput);
-    connect(&ipkgProcess, &QProcess::readyReadStandardError, this, &MainWindow::ipkgOutput);
+    // The pane shows the last lines of the runs' output only; it keeps no undo history of it.
+    ui->plainTextEdit_output->setUndoRedoEnabled(false);
+    ui->plainTextEdit_output->setMaximumBlockCount(ToolRun::paneLines);
+
+    connect(&ipkgProcess, &ToolRun::errorOccurred, this, &MainWindow::processError);
+    connect(&ipkgProcess, &ToolRun::paneText, this, &MainWindow::ipkgOutput);
+    connect(&ipkgProcess, &ToolRun::stopped, this, &MainWindow::runStopped);
     disconnectFinished();
 }
 
 MainWindow::~MainWindow()
 {
     // Nothing may reach a window half gone: the bar outlives this body, and a tool still
-    // running is ended with the process object, which would report that as a crash.
+    // running is ended here with everything it started, quietly.
     disconnect(bottomBar, nullptr, this, nullptr);
     disconnect(&ipkgProcess, nullptr, this, nullptr);
+    ipkgProcess.end();
     ui->lineEdit_search->removeEventFilter(this);
     ui->plainTextEdit_output->removeEventFilter(this);
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/off"));
@@ -126,9 +132,16 @@ void MainWindow::OnLoad()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // Ending the tool halfway through a package operation could break its package database.
+    // Ending the tool halfway through a package operation could break its package database,
+    // unless it has gone silent and the user chooses to stop it.
     if (currentRun == Run::Operation && ipkgProcess.state() != QProcess::NotRunning) {
         event->ignore();
+        // Quit stays offered for as long as the tool works.
+        bottomBar->setEnable(Quit, true, 0);
+        if (ipkgProcess.isSilent() && !ipkgProcess.isStopping()) {
+            askToStopSilentTool();
+            return;
+        }
         QMessageBox::information(
             this, QStringLiteral("Please Wait"),
             QStringLiteral("Ipkg is still changing your packages and must not be stopped now.\n"
@@ -136,7 +149,62 @@ void MainWindow::closeEvent(QCloseEvent *event)
             QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    // A list run or the bootstrap ends with the window, with everything it started.
+    ipkgProcess.end();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::askToStopSilentTool()
+{
+    const QString seconds = QString::number(ToolRun::silenceThreshold() / 1000.0);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ipkg May Be Stuck"),
+                    QStringLiteral("Ipkg has written nothing for %1 seconds and may be stuck.\n"
+                                   "Stopping it may leave packages partly changed.")
+                        .arg(seconds),
+                    QMessageBox::NoButton, this);
+    QPushButton *wait = box.addButton(QStringLiteral("Wait"), QMessageBox::RejectRole);
+    QPushButton *stop = box.addButton(QStringLiteral("Stop Ipkg"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(wait);
+    box.setEscapeButton(wait);
+    box.exec();
+    // The tool may have ended while the box was open.
+    if (box.clickedButton() == stop && currentRun == Run::Operation &&
+        ipkgProcess.state() != QProcess::NotRunning)
+        ipkgProcess.stop(ToolRun::StopReason::User);
+}
+
+void MainWindow::runStopped(ToolRun::StopReason reason)
+{
+    disconnectFinished();
+    if (reason == ToolRun::StopReason::OutputCap) {
+        appendPaneLine(QStringLiteral("Ipkg wrote more output than Crateman can keep and was "
+                                      "stopped."));
+        QMessageBox::critical(this, QStringLiteral("Too Much Output"),
+                              QStringLiteral("Ipkg wrote far more output than expected and was "
+                                             "stopped.\nThe command did not complete."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+    } else {
+        appendPaneLine(QStringLiteral("Ipkg was stopped."));
+        QMessageBox::critical(this, QStringLiteral("Ipkg Stopped"),
+                              QStringLiteral("The operation was stopped before it finished.\n"
+                                             "Packages may not be installed correctly."),
+                              QMessageBox::Ok, QMessageBox::NoButton);
+    }
+    switch (currentRun) {
+    case Run::Operation:
+        // Packages may have changed in part: show what is there now, with the stopped run's
+        // output still in view.
+        keepOutputOnReload = true;
+        radioButton_show_all_toggled(true);
+        break;
+    case Run::List:
+        setRadioButtonsEnabled(true);
+        bottomBar->setEnable(Quit, true, 0);
+        break;
+    case Run::Bootstrap:
+        bottomBar->setEnable(Quit, true, 0);
+        break;
+    }
 }
 
 // ---- Command toolbar ----
@@ -267,18 +335,16 @@ void MainWindow::startRun(Run kind, const QString &program, const QStringList &a
     // what it is.
     if (ipkgProcess.state() == QProcess::NotRunning) {
         currentRun = kind;
-        runOutputStart = -1;
+        runStartsNewLine = true;
     }
-    ipkgProcess.start(program, arguments, QIODevice::ReadWrite);
-    // Nothing is ever written to the tool. Closed input alone does not stop the classic tool's
-    // question (it loops on end-of-file); the runs that change packages pass --force-defaults
-    // for that.
-    ipkgProcess.closeWriteChannel();
+    ipkgProcess.start(program, arguments);
+    // Every run can be left: a list or the bootstrap at once, a package operation by asking.
+    bottomBar->setEnable(Quit, true, 0);
 }
 
 void MainWindow::disconnectFinished()
 {
-    disconnect(&ipkgProcess, &QProcess::finished, nullptr, nullptr);
+    disconnect(&ipkgProcess, &ToolRun::finished, nullptr, nullptr);
 }
 
 void MainWindow::setRadioButtonsEnabled(bool on)
@@ -288,65 +354,48 @@ void MainWindow::setRadioButtonsEnabled(bool on)
     ui->radioButton_show_repositories->setEnabled(on);
 }
 
-void MainWindow::startListRun(const QString &command)
+void MainWindow::startListRun(const QString &command, bool intoPane)
 {
     // A list run keeps older connections of finished. Both toggled() calls of one mode switch
     // come here; the second connection would only repeat the first, so none is added twice.
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::listFinished,
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::listFinished,
             Qt::UniqueConnection);
     // No mode switch under a running list, the first one at start-up included.
     setRadioButtonsEnabled(false);
+    if (ipkgProcess.state() == QProcess::NotRunning)
+        listIntoPane = intoPane;
     startIpkg(Run::List, {command});
 }
 
-void MainWindow::ipkgOutput()
+void MainWindow::ipkgOutput(const QString &text)
 {
-    QByteArray bytes = ipkgProcess.readAllStandardOutput();
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
-    if (bytes.isEmpty())
+    if (currentRun == Run::List && !listIntoPane)
         return;
-
-    // Each read goes exactly where the text before it ended, so a line split across two reads
-    // stays one line; a run's output starts on a line of its own.
+    // Each piece goes exactly where the text before it ended, so a line split across two
+    // pieces stays one line; a run's output starts on a line of its own.
     QPlainTextEdit *pane = ui->plainTextEdit_output;
     QScrollBar *scrollBar = pane->verticalScrollBar();
     const bool atBottom = scrollBar->value() == scrollBar->maximum();
     QTextCursor cursor(pane->document());
     cursor.movePosition(QTextCursor::End);
-    if (runOutputStart < 0) {
+    if (runStartsNewLine) {
         if (!cursor.atBlockStart())
             cursor.insertBlock();
-        runOutputStart = cursor.position();
+        runStartsNewLine = false;
     }
-    cursor.insertText(QString::fromLatin1(bytes));
+    cursor.insertText(text);
     if (atBottom)
         scrollBar->setValue(scrollBar->maximum());
 }
 
-// Takes this run's output out of the pane, leaving what an earlier run left there.
-void MainWindow::removeRunOutput()
+void MainWindow::appendPaneLine(const QString &line)
 {
-    QPlainTextEdit *pane = ui->plainTextEdit_output;
-    if (runOutputStart <= 0) {
-        if (runOutputStart == 0)
-            pane->clear();
-        return;
-    }
-    QTextCursor cursor(pane->document());
-    // From the line break before the run's first line.
-    cursor.setPosition(runOutputStart - 1);
-    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    runOutputStart = -1;
-}
-
-QString MainWindow::runOutput() const
-{
-    if (runOutputStart < 0)
-        return QString();
-    return ui->plainTextEdit_output->document()->toPlainText().mid(runOutputStart);
+    QTextCursor cursor(ui->plainTextEdit_output->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!cursor.atBlockStart())
+        cursor.insertBlock();
+    cursor.insertText(line + QLatin1Char('\n'));
+    runStartsNewLine = false;
 }
 
 void MainWindow::processError(QProcess::ProcessError err)
@@ -397,14 +446,15 @@ void MainWindow::radioButton_show_all_toggled(bool)
 {
     setRadioButtonsEnabled(false);
     setCommandsEnabled(false, false, false, false, false);
-    // The reload after a failed update adds its output below the update's, which names what
-    // went wrong.
-    if (!std::exchange(keepOutputOnReload, false))
+    // The reload after a failed update or a stopped operation keeps that run's output, which
+    // tells what went wrong, in view until the next command; its list goes to the list alone.
+    const bool keepOutput = std::exchange(keepOutputOnReload, false);
+    if (!keepOutput)
         ui->plainTextEdit_output->clear();
     if (ui->radioButton_show_all->isChecked()) {
-        startListRun(QStringLiteral("list"));
+        startListRun(QStringLiteral("list"), !keepOutput);
     } else if (ui->radioButton_show_installed->isChecked()) {
-        startListRun(QStringLiteral("list_installed"));
+        startListRun(QStringLiteral("list_installed"), !keepOutput);
     } else if (ui->radioButton_show_repositories->isChecked()) {
         showSourcesList();
         setRadioButtonsEnabled(true);
@@ -472,9 +522,13 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
         bottomBar->setEnable(Quit, true, 0);
         return;
     }
-    if (parsePackageLines(runOutput())) {
+    const QStringList lines = ipkgProcess.outputLines();
+    // The lines are all the list needs: the bytes go before the list is filled.
+    ipkgProcess.releaseOutput();
+    if (parsePackageLines(lines)) {
         lineEditSearch_text_changed(QString());
-        removeRunOutput();
+        if (listIntoPane)
+            ui->plainTextEdit_output->clear();
         disconnectFinished();
         setRadioButtonsEnabled(true);
         enableCommandsForMode();
@@ -490,9 +544,9 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
     bottomBar->setEnable(Quit, true, 0);
 }
 
-bool MainWindow::parsePackageLines(const QString &output)
+bool MainWindow::parsePackageLines(const QStringList &output)
 {
-    packageLines = output.split(QLatin1Char('\n'), Qt::KeepEmptyParts);
+    packageLines = output;
     const bool complete = cutAtCompletionLine(packageLines);
     packageFilter.setLines(packageLines);
     return complete;
@@ -548,14 +602,14 @@ void MainWindow::operation_helper(QString command)
     }
     ui->plainTextEdit_output->clear();
     disconnectFinished();
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::ipkgFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
     startIpkg(Run::Operation, arguments);
 }
 
 void MainWindow::pushButton_update_clicked()
 {
     disconnectFinished();
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::updateFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::updateFinished);
     startIpkg(Run::Operation, {QStringLiteral("update")});
 }
 
@@ -568,9 +622,7 @@ void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
                               QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
-    const OperationVerdict verdict(ui->plainTextEdit_output->document()->toPlainText().split(
-                                       QLatin1Char('\n'), Qt::KeepEmptyParts),
-                                   exitCode);
+    const OperationVerdict verdict(ipkgProcess.outputLines(), exitCode);
     lineEditSearch_text_changed(QString());
     disconnectFinished();
     if (verdict.succeeded()) {
@@ -597,7 +649,7 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
-        keepOutputOnReload = !parsePackageLines(runOutput());
+        keepOutputOnReload = !parsePackageLines(ipkgProcess.outputLines());
         if (keepOutputOnReload)
             QMessageBox::critical(this, unknownErrorTitle,
                                   QStringLiteral("The output from ipkg was unexpected and could "
@@ -626,7 +678,7 @@ void MainWindow::startBootstrap()
     // No list can be shown before the tool is there; a list run would also take over the one
     // process the script runs in.
     setRadioButtonsEnabled(false);
-    connect(&ipkgProcess, &QProcess::finished, this, &MainWindow::installFinished);
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::installFinished);
     startRun(Run::Bootstrap, QStringLiteral("/bin/sh"), {DevicePaths::bootstrapScript()});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packagefilter.h"
+#include "toolrun.h"
 
 #include <QMainWindow>
 #include <QProcess>
@@ -36,7 +37,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    void ipkgOutput();
+    void ipkgOutput(const QString &text);
     void processError(QProcess::ProcessError err);
     void ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void installFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -48,6 +49,7 @@ private slots:
     void pushButton_remove_clicked();
     void pushButton_update_clicked();
     void pushButton_upgrade_clicked();
+    void runStopped(ToolRun::StopReason reason);
 
 private:
     void notifyLauncherShowed();
@@ -61,19 +63,19 @@ private:
     void setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade);
     void enableCommandsForMode();
     void startBootstrap();
-    void startListRun(const QString &command);
+    void startListRun(const QString &command, bool intoPane = true);
     void startIpkg(Run kind, const QStringList &arguments);
     void startRun(Run kind, const QString &program, const QStringList &arguments);
     void disconnectFinished();
     void setRadioButtonsEnabled(bool on);
     void setSpacerHeight(int height);
     void showSourcesList();
-    QString runOutput() const;
-    void removeRunOutput();
-    bool parsePackageLines(const QString &output);
+    bool parsePackageLines(const QStringList &output);
+    void askToStopSilentTool();
+    void appendPaneLine(const QString &line);
 
     Ui_MainWindow *ui;
-    QProcess ipkgProcess;
+    ToolRun ipkgProcess;
     QStringList packageLines;
     QCopChannel *appChannel;
     QCopChannel *powerChannel;
@@ -83,8 +85,10 @@ private:
     PackageFilter packageFilter;
     PackageListDelegate *listDelegate;
     Run currentRun = Run::List;
-    // Where in the output pane the current run's output begins; -1 until it writes any.
-    int runOutputStart = -1;
-    // Set by a failed update: the reload after it leaves the update's output in the pane.
+    // A run's output begins on a line of its own in the pane.
+    bool runStartsNewLine = false;
+    // Set by a failed update or a stopped operation: the reload after it leaves that run's
+    // output in the pane, and its own list output stays out of it.
     bool keepOutputOnReload = false;
+    bool listIntoPane = true;
 };

@@ -136,7 +136,11 @@ void tst_Bootstrap::scriptFails()
 
     // The window stays with the script's output, and the user can only quit.
     QVERIFY(app.window->isVisible());
-    QCOMPARE(app.pane()->toPlainText(), "Downloading ipkg\nNothing installed\n");
+    // Both streams are shown; which of two pipes is read first is not fixed.
+    QStringList shown = app.pane()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    shown.sort();
+    QCOMPARE(shown, QStringList({"Downloading ipkg", "Nothing installed",
+                                 "get_opkg: checksum mismatch"}));
     QCOMPARE(app.commandsEnabled(), quitOnly);
     QCOMPARE(app.radiosEnabled(), modesOff);
     app.key(Qt::Key_F1);
@@ -251,7 +255,6 @@ void tst_Bootstrap::closingDuringTheScriptEndsItsChildren()
     const bool gone = QTest::qWaitFor([child] { return processGone(child); }, 2000);
     if (!gone)
         ::kill(pid_t(child), SIGKILL);
-    QEXPECT_FAIL("", "the script's children are ended only once runs have process groups", Abort);
     QVERIFY(gone);
 }
 

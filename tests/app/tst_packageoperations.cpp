@@ -190,20 +190,25 @@ void tst_PackageOperations::operationOutcome()
 void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
 {
     AppFixture app;
-    // The pane shows exactly what the tool wrote on its standard output, however it came.
+    // The pane shows what the tool wrote on both its streams, in order, however it came; zero
+    // bytes are left out.
     const QStringList pieces{"Installing alpha (1.0) to root...\nDownlo",
                              QString::fromLatin1("ading file:///feed/alpha.ipk\n\xe9tape\n")};
     startWithList(app, Sandbox::chunkedOutput(pieces, "echo 'to the error stream' >&2\n"
+                                                      "release 2\n"
                                                       "printf 'cut\\000after zero\\n'"));
     app.search()->setText("a");
     app.list()->setCurrentRow(0);
     app.invoke("pushButton_install_clicked");
     QVERIFY(app.feedPieces(pieces));
+    QTRY_VERIFY(app.pane()->toPlainText().endsWith("to the error stream\n"));
+    app.sandbox.release("2");
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
 
     QCOMPARE(app.pane()->toPlainText(),
              QString::fromLatin1("Installing alpha (1.0) to root...\n"
-                                 "Downloading file:///feed/alpha.ipk\n\xe9tape\ncut"));
+                                 "Downloading file:///feed/alpha.ipk\n\xe9tape\n"
+                                 "to the error stream\ncutafter zero\n"));
     QCOMPARE(app.listTexts(), QStringList({"alpha - 1.0 - First package", "beta - 2.0 - Second",
                                            "plainentry", "-oops - 1 - a name like an option"}));
     QVERIFY(app.list()->selectedItems().isEmpty());

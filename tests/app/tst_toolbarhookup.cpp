@@ -150,10 +150,10 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
     QTest::addRow("list done, installed packages")
         << Scenario([](AppFixture &app) { return startAndList(app) && showInstalled(app); })
         << everyCommand << true;
-    QTest::addRow("mode change under way") << Scenario([](AppFixture &app) {
+    QTest::addRow("mode change under way: Quit only") << Scenario([](AppFixture &app) {
         app.sandbox.writeTool(laterListsWait(app));
         return startThenSwitchToInstalled(app);
-    }) << none << false;
+    }) << quitOnly << false;
     QTest::addRow("sources list built") << Scenario([](AppFixture &app) {
         startAndList(app);
         QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
@@ -216,7 +216,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                return boxesShown(app, 1) && settled(app);
            })
         << everyCommand << true;
-    QTest::addRow("operation succeeded: nothing during the reload")
+    QTest::addRow("operation succeeded: Quit only during the reload")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(tool(laterListsWait(app), completes));
                app.start();
@@ -225,7 +225,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                app.window->clicktoolbarButton(1);
                return boxesShown(app, 1);
            })
-        << none << false;
+        << quitOnly << false;
     QTest::addRow("update ended without completion line: reload") << Scenario([](AppFixture &app) {
         startAndList(app, "echo offline");
         app.window->clicktoolbarButton(3);
@@ -319,7 +319,8 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst()
         QCOMPARE(modesAtClose, QList<bool>(3, false));
         return;
     }
-    QCOMPARE(app.commandsEnabled(), none);
+    // Once a run is under way, Quit is offered again: every run can be left.
+    QCOMPARE(app.commandsEnabled(), run.isEmpty() ? none : quitOnly);
     QCOMPARE(app.radiosEnabled(), QList<bool>(3, false));
     QVERIFY(app.window->isVisible());
     QStringList runs{"list", "list_installed"};

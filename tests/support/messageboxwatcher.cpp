@@ -23,11 +23,21 @@ void MessageBoxWatcher::dismissOpenBox()
     if (!box || !box->isVisible() || box->property("watcherSeen").toBool())
         return;
     box->setProperty("watcherSeen", true);
+    QStringList buttonTexts;
+    QAbstractButton *answer = nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        buttonTexts << button->text();
+        if (!m_answer.isEmpty() && button->text() == m_answer)
+            answer = button;
+    }
     m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
-                    box->standardButtons()});
+                    box->standardButtons(), buttonTexts,
+                    box->defaultButton() ? box->defaultButton()->text() : QString()});
     if (m_onBox)
         m_onBox(m_boxes.last());
-    if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+    if (answer)
+        answer->click();
+    else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
     else
         box->reject();

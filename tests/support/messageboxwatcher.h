@@ -20,12 +20,17 @@ public:
         QMessageBox::Icon icon;
         QWidget *parent;
         QMessageBox::StandardButtons buttons;
+        QStringList buttonTexts; // every button, in the order the box adds them
+        QString defaultButton;
     };
 
     MessageBoxWatcher();
 
     // Runs as each box is seen, before it is answered.
     void onBox(std::function<void(const Box &)> callback) { m_onBox = std::move(callback); }
+
+    // Boxes that have a button with this text get it pressed instead of Ok.
+    void setAnswer(const QString &buttonText) { m_answer = buttonText; }
 
     const QList<Box> &boxes() const { return m_boxes; }
     QStringList titles() const;
@@ -37,4 +42,5 @@ private:
     QTimer m_timer;
     QList<Box> m_boxes;
     std::function<void(const Box &)> m_onBox;
+    QString m_answer;
 };

@@ -1,0 +1,167 @@
+// The ways out of a run: Quit during every run, the box for a package operation that has gone
+// silent with its choice to wait or to stop the tool, and a list run or the bootstrap ended
+// with the window together with everything they started.
+
+#include "appfixture.h"
+#include "toolrun.h"
+
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+const QList<bool> quitOnly{true, false, false, false, false};
+const QString scriptPath = QStringLiteral("/usr/local/Slatebase/bin/crateman/get_opkg");
+const QByteArray listing = "printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n'";
+
+bool processGone(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// Shell commands that start a child which never ends, note its pid, and hang silently.
+QByteArray hangsWithChild(const QString &root)
+{
+    return "sleep 1000 &\necho $! > '" + root.toLocal8Bit() + "/child'\nwait\n";
+}
+
+qint64 childPid(const Sandbox &sandbox)
+{
+    QFile file(sandbox.path(QStringLiteral("child")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().trimmed().toLongLong();
+}
+
+} // namespace
+
+class tst_RunLifetime : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ToolRun::setTimingsForTesting(0, 0); }
+    void silentOperationCanBeStopped_data();
+    void silentOperationCanBeStopped();
+    void quitEndsTheRunsGroup_data();
+    void quitEndsTheRunsGroup();
+};
+
+void tst_RunLifetime::silentOperationCanBeStopped_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("run");
+    QTest::addRow("install") << 1 << "--force-defaults\tinstall\talpha";
+    QTest::addRow("remove") << 2 << "--force-defaults\tremove\talpha";
+    QTest::addRow("update") << 3 << "update";
+    QTest::addRow("upgrade") << 4 << "--force-defaults\tupgrade\talpha";
+}
+
+void tst_RunLifetime::silentOperationCanBeStopped()
+{
+    QFETCH(int, command);
+    QFETCH(QString, run);
+
+    // Never silent for the first part of the test; the grace before SIGKILL kept short.
+    ToolRun::setTimingsForTesting(600000, 300);
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in\nlist|list_installed) " + listing +
+                          " ;;\n*) echo 'Downloading'\n" + hangsWithChild(app.sandbox.root()) +
+                          ";;\nesac");
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    app.list()->setCurrentRow(0);
+    app.window->clicktoolbarButton(command);
+    QTRY_COMPARE(app.sandbox.toolRuns().value(2), run);
+    QTRY_VERIFY(childPid(app.sandbox) > 0);
+    const qint64 child = childPid(app.sandbox);
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+
+    // While the tool is working, Quit only asks to wait.
+    app.key(Qt::Key_F1);
+    QVERIFY(app.window->isVisible());
+    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+
+    // Once it has been silent for the threshold, the box offers to stop it; Wait keeps it.
+    // (Each try gives a box: "Please Wait" until the last output is a millisecond old.)
+    ToolRun::setTimingsForTesting(1, 300);
+    app.boxes.clear();
+    QTRY_VERIFY(!app.window->close() && !app.boxes.titles().isEmpty() &&
+                app.boxes.titles().last() == "Ipkg May Be Stuck");
+    const MessageBoxWatcher::Box stuck = app.boxes.boxes().last();
+    QCOMPARE(stuck.title, "Ipkg May Be Stuck");
+    QCOMPARE(stuck.text, "Ipkg has written nothing for 0.001 seconds and may be stuck.\n"
+                         "Stopping it may leave packages partly changed.");
+    QCOMPARE(stuck.icon, QMessageBox::Warning);
+    QCOMPARE(stuck.parent, app.window.get());
+    QStringList buttons = stuck.buttonTexts;
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({"Stop Ipkg", "Wait"}));
+    QCOMPARE(stuck.defaultButton, "Wait");
+    QVERIFY(app.window->isVisible());
+    QVERIFY(!processGone(child));
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+
+    // Stop Ipkg ends the tool and its child, says so, and reloads the list.
+    app.boxes.clear();
+    app.boxes.setAnswer("Stop Ipkg");
+    app.key(Qt::Key_F1);
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Ipkg May Be Stuck", "Ipkg Stopped"}));
+    const MessageBoxWatcher::Box stopped = app.boxes.boxes().at(1);
+    QCOMPARE(stopped.text, "The operation was stopped before it finished.\n"
+                           "Packages may not be installed correctly.");
+    QCOMPARE(stopped.icon, QMessageBox::Critical);
+    QCOMPARE(stopped.parent, app.window.get());
+    QTRY_VERIFY(processGone(child));
+    QTRY_COMPARE(app.sandbox.toolRuns(),
+                 QStringList({"list", "list_installed", run, "list_installed"}));
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    QCOMPARE(app.commandsEnabled(), QList<bool>(5, true));
+    // The reload keeps what the stopped run said in view, and adds its list to the list only.
+    QCOMPARE(app.pane()->toPlainText(), "Downloading\nIpkg was stopped.\n");
+    QVERIFY(app.list()->count() > 0);
+    QVERIFY(app.window->isVisible());
+}
+
+void tst_RunLifetime::quitEndsTheRunsGroup_data()
+{
+    QTest::addColumn<bool>("bootstrap");
+    QTest::addRow("list run") << false;
+    QTest::addRow("bootstrap") << true;
+}
+
+void tst_RunLifetime::quitEndsTheRunsGroup()
+{
+    QFETCH(bool, bootstrap);
+
+    AppFixture app;
+    if (bootstrap)
+        app.sandbox.writeScript(scriptPath,
+                                "echo 'Downloading'\n" + hangsWithChild(app.sandbox.root()));
+    else
+        app.sandbox.writeTool("echo 'a - 1'\n" + hangsWithChild(app.sandbox.root()));
+    app.start();
+    QTRY_VERIFY(childPid(app.sandbox) > 0);
+    const qint64 child = childPid(app.sandbox);
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+    // Ended with the window, not only when it is destroyed.
+    QTRY_VERIFY(processGone(child));
+    app.window.reset();
+    QCOMPARE(app.boxes.boxes().size(), bootstrap ? 1 : 0);
+}
+
+QTEST_MAIN(tst_RunLifetime)
+#include "tst_runlifetime.moc"

@@ -1,0 +1,295 @@
+// One run of the tool on its own: how its standard output becomes lines, what the pane is
+// given from both streams, the caps, silence, and ending the run with everything it started.
+
+#include "devicepaths.h"
+#include "sandbox.h"
+#include "toolrun.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <signal.h>
+
+namespace {
+
+// True once the process is gone; a zombie waiting for its parent counts as gone.
+bool processGone(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0)
+        return true;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+}
+
+// A tool that starts a child, notes its pid, and waits for it.
+QByteArray toolWithChild(const QByteArray &child)
+{
+    return "(" + child + ") &\necho $! > \"$ROOT/child\"\necho started\nwait\n";
+}
+
+struct Run
+{
+    Sandbox sandbox;
+    ToolRun run;
+    QString pane;
+
+    Run()
+    {
+        QObject::connect(&run, &ToolRun::paneText, [this](const QString &text) { pane += text; });
+    }
+    void start(const QByteArray &body)
+    {
+        sandbox.writeTool(body);
+        run.start(DevicePaths::ipkg(), {QStringLiteral("list")});
+    }
+    qint64 childPid() const
+    {
+        QFile file(sandbox.path(QStringLiteral("child")));
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return file.readAll().trimmed().toLongLong();
+    }
+};
+
+} // namespace
+
+class tst_ToolRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ToolRun::setTimingsForTesting(0, 0); }
+    void outputBecomesLines_data();
+    void outputBecomesLines();
+    void crlfAcrossReadsIsOneLineEnd();
+    void errorStreamIsShownInOrderButNeverKept();
+    void paneKeepsOnlyTheLastLines();
+    void longPaneLineIsCutWithAMark();
+    void outputPastTheCapStopsTheRun_data();
+    void outputPastTheCapStopsTheRun();
+    void stopEndsTheToolAndItsChildren_data();
+    void stopEndsTheToolAndItsChildren();
+    void endEndsTheGroupQuietly();
+    void silenceIsNoticed();
+    void refusedStartLeavesTheRunAlone();
+};
+
+void tst_ToolRun::outputBecomesLines_data()
+{
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("pane");
+
+    QTest::addRow("lines") << QByteArray("a\\nb\\n") << QStringList{"a", "b"} << "a\nb\n";
+    QTest::addRow("last line without line break")
+        << QByteArray("a\\nb") << QStringList{"a", "b"} << "a\nb";
+    QTest::addRow("empty lines kept")
+        << QByteArray("a\\n\\n\\nb\\n") << QStringList{"a", "", "", "b"} << "a\n\n\nb\n";
+    QTest::addRow("CRLF ends a line")
+        << QByteArray("a\\r\\nb\\r\\n") << QStringList{"a", "b"} << "a\nb\n";
+    QTest::addRow("lone CR stays inside its line as a space")
+        << QByteArray("one\\rtwo\\n") << QStringList{"one two"} << "one two\n";
+    QTest::addRow("CR never starts an entry")
+        << QByteArray("a - 1 - x\\rbusybox - 99.0 - y\\n")
+        << QStringList{"a - 1 - x busybox - 99.0 - y"} << "a - 1 - x busybox - 99.0 - y\n";
+    QTest::addRow("CR at the very end") << QByteArray("a\\r") << QStringList{"a "} << "a ";
+    QTest::addRow("zero bytes dropped, not cut at")
+        << QByteArray("de\\000sc\\nafter\\n") << QStringList{"desc", "after"} << "desc\nafter\n";
+    QTest::addRow("Latin-1") << QByteArray("caf\\351\\n") << QStringList{QString::fromUtf8("café")}
+                             << QString::fromUtf8("café\n");
+    QTest::addRow("nothing") << QByteArray("") << QStringList{} << "";
+}
+
+void tst_ToolRun::outputBecomesLines()
+{
+    QFETCH(QByteArray, printed);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, pane);
+
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("printf '" + printed + "'");
+    QVERIFY(finished.wait());
+    QCOMPARE(r.run.outputLines(), lines);
+    QCOMPARE(r.pane, pane);
+}
+
+void tst_ToolRun::crlfAcrossReadsIsOneLineEnd()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("printf 'a\\r'\nrelease 1\nprintf '\\nb\\r'\nrelease 2\nprintf 'c\\n'");
+    QTRY_COMPARE(r.pane, "a");
+    r.sandbox.release("1");
+    QTRY_COMPARE(r.pane, "a\nb");
+    r.sandbox.release("2");
+    QVERIFY(finished.wait());
+    QCOMPARE(r.run.outputLines(), QStringList({"a", "b c"}));
+    QCOMPARE(r.pane, "a\nb c\n");
+}
+
+void tst_ToolRun::errorStreamIsShownInOrderButNeverKept()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("printf 'out one\\nhalf'\nrelease 1\necho 'usage: ipkg sub-command' >&2\nrelease 2\n"
+            "echo 'Successfully terminated.' >&2\necho 'out two'\nexit 1");
+    QTRY_COMPARE(r.pane, "out one\nhalf");
+    r.sandbox.release("1");
+    // The error stream's text begins a line of its own after the output's unfinished one.
+    QTRY_COMPARE(r.pane, "out one\nhalf\nusage: ipkg sub-command\n");
+    r.sandbox.release("2");
+    QVERIFY(finished.wait());
+    QCOMPARE(finished.first().at(0).toInt(), 1);
+    // The output's own bytes stay as the tool wrote them, whatever came between.
+    QCOMPARE(r.run.outputLines(), QStringList({"out one", "halfout two"}));
+    QVERIFY(r.pane.contains("Successfully terminated.\n"));
+    QVERIFY(r.pane.contains("out two\n"));
+}
+
+void tst_ToolRun::paneKeepsOnlyTheLastLines()
+{
+    Run r;
+    QStringList pieces;
+    QObject::connect(&r.run, &ToolRun::paneText, [&](const QString &text) { pieces << text; });
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("i=0; while [ $i -lt 20000 ]; do echo \"line $i\"; i=$((i+1)); done");
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(r.run.outputLines().size(), 20000);
+    QCOMPARE(r.run.outputLines().last(), "line 19999");
+    // Few updates, none with more lines than the pane keeps, and the last lines all there.
+    QVERIFY(pieces.size() < 200);
+    for (const QString &piece : std::as_const(pieces))
+        QVERIFY(piece.count(QLatin1Char('\n')) <= ToolRun::paneLines + 1);
+    QStringList last;
+    for (int i = 20000 - ToolRun::paneLines; i < 20000; ++i)
+        last << QStringLiteral("line %1").arg(i);
+    QVERIFY(r.pane.endsWith(last.join(QLatin1Char('\n')) + QLatin1Char('\n')));
+}
+
+void tst_ToolRun::longPaneLineIsCutWithAMark()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("head -c 300000 /dev/zero | tr '\\0' x; echo; echo next");
+    QVERIFY(finished.wait());
+    const QStringList paneLines = r.pane.split(QLatin1Char('\n'));
+    QCOMPARE(paneLines.size(), 3);
+    QCOMPARE(paneLines.at(0), QString(ToolRun::paneLineCut, QLatin1Char('x')) + " [line cut]");
+    QCOMPARE(paneLines.at(1), "next");
+    // The run's own lines stay whole.
+    QCOMPARE(r.run.outputLines().first().size(), 300000);
+}
+
+void tst_ToolRun::outputPastTheCapStopsTheRun_data()
+{
+    QTest::addColumn<QByteArray>("tool");
+    QTest::addRow("lines without end") << QByteArray("yes");
+    QTest::addRow("one endless line") << QByteArray("tr '\\0' x < /dev/zero");
+    QTest::addRow("error stream without end") << QByteArray("yes error >&2");
+}
+
+void tst_ToolRun::outputPastTheCapStopsTheRun()
+{
+    QFETCH(QByteArray, tool);
+
+    Run r;
+    QSignalSpy stopped(&r.run, &ToolRun::stopped);
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    QSignalSpy errors(&r.run, &ToolRun::errorOccurred);
+    r.start(tool);
+    QVERIFY(stopped.wait(60000));
+    QCOMPARE(stopped.first().at(0).value<ToolRun::StopReason>(), ToolRun::StopReason::OutputCap);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(errors.size(), 0);
+    QVERIFY(r.pane.size() <= (ToolRun::paneLines + 1) * (ToolRun::paneLineCut + 20) * 2);
+}
+
+void tst_ToolRun::stopEndsTheToolAndItsChildren_data()
+{
+    QTest::addColumn<QByteArray>("child");
+    QTest::addRow("child ends on SIGTERM") << QByteArray("sleep 1000");
+    QTest::addRow("child ignores SIGTERM: SIGKILL after the grace")
+        << QByteArray("trap '' TERM; sleep 1000; sleep 1000");
+}
+
+void tst_ToolRun::stopEndsTheToolAndItsChildren()
+{
+    QFETCH(QByteArray, child);
+
+    ToolRun::setTimingsForTesting(0, 300);
+    Run r;
+    QSignalSpy stopped(&r.run, &ToolRun::stopped);
+    QSignalSpy errors(&r.run, &ToolRun::errorOccurred);
+    r.start(toolWithChild(child));
+    QTRY_COMPARE(r.pane, "started\n");
+    const qint64 tool = r.run.processId();
+    const qint64 pid = r.childPid();
+    QVERIFY(pid > 0);
+    QVERIFY(!processGone(pid));
+
+    r.run.stop(ToolRun::StopReason::User);
+    QVERIFY(r.run.isStopping());
+    QVERIFY(stopped.wait());
+    QCOMPARE(stopped.first().at(0).value<ToolRun::StopReason>(), ToolRun::StopReason::User);
+    QTRY_VERIFY(processGone(pid));
+    QVERIFY(processGone(tool));
+    QCOMPARE(errors.size(), 0);
+}
+
+void tst_ToolRun::endEndsTheGroupQuietly()
+{
+    Run r;
+    QSignalSpy stopped(&r.run, &ToolRun::stopped);
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    QSignalSpy errors(&r.run, &ToolRun::errorOccurred);
+    r.start(toolWithChild("trap '' TERM; sleep 1000"));
+    QTRY_COMPARE(r.pane, "started\n");
+    const qint64 pid = r.childPid();
+    QVERIFY(pid > 0);
+
+    r.run.end();
+    QCOMPARE(r.run.state(), QProcess::NotRunning);
+    QTRY_VERIFY(processGone(pid));
+    QCoreApplication::processEvents();
+    QCOMPARE(stopped.size() + finished.size() + errors.size(), 0);
+}
+
+void tst_ToolRun::silenceIsNoticed()
+{
+    ToolRun::setTimingsForTesting(1000, 0);
+    QCOMPARE(ToolRun::silenceThreshold(), 1000);
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("echo one\nrelease 1\necho two\nrelease 2");
+    QVERIFY(!r.run.isSilent());
+    QTRY_VERIFY(r.run.isSilent());
+    // Anything written ends the silence, for as long as the threshold again.
+    r.sandbox.release("1");
+    QTRY_VERIFY(!r.run.isSilent());
+    QTRY_VERIFY(r.run.isSilent());
+    r.sandbox.release("2");
+    QVERIFY(finished.wait());
+    QCOMPARE(r.pane, "one\ntwo\n");
+    QVERIFY(!r.run.isSilent());
+}
+
+void tst_ToolRun::refusedStartLeavesTheRunAlone()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start("echo first\nrelease 1\necho end");
+    QTRY_COMPARE(r.pane, "first\n");
+    QTest::ignoreMessage(QtWarningMsg, "QProcess::start: Process is already running");
+    r.run.start(DevicePaths::ipkg(), {QStringLiteral("other")});
+    r.sandbox.release("1");
+    QVERIFY(finished.wait());
+    QCOMPARE(r.run.outputLines(), QStringList({"first", "end"}));
+    QCOMPARE(r.sandbox.toolRuns(), QStringList{"list"});
+}
+
+QTEST_MAIN(tst_ToolRun)
+#include "tst_toolrun.moc"
