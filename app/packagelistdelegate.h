@@ -23,6 +23,14 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
+    // A row longer than this many characters is drawn cut, with a mark; its entry keeps the
+    // whole line. No package line comes near it, and laying out megabytes of text for one row
+    // would stall the window at every paint.
+    static constexpr int shownRowLength = 8192;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
 private:
     int sampleRow = -1;
     int sampleTextWidth = -1;

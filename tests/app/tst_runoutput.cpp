@@ -82,6 +82,13 @@ void tst_RunOutput::misbehavingListTool_data()
                       "echo 'Successfully terminated.'")
         << QStringList{"long - 1 - " + QString(5000, QLatin1Char('d'))} << -1 << QStringList{}
         << QString() << -1 << 0;
+    // Listed whole, though the list draws only its start: laying out 20 MB for one row would
+    // stall the window at every paint.
+    QTest::addRow("a 20 MB package line stays whole")
+        << QByteArray("printf 'huge - 1 - '; head -c 20000000 /dev/zero | tr '\\0' h; echo\n"
+                      "echo 'Successfully terminated.'")
+        << QStringList{"huge - 1 - " + QString(20000000, QLatin1Char('h'))} << -1
+        << QStringList{} << QString() << -1 << 0;
     QTest::addRow("zero bytes") << QByteArray("printf 'a - 1 - de\\000sc\\nb - 2 - y\\n"
                                               "Successfully terminated.\\n'")
                                 << QStringList{"a - 1 - desc", "b - 2 - y"} << -1 << QStringList{}
