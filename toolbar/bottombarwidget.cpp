@@ -431,9 +431,18 @@ void BottomBarWidget::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     // Keys pass untouched while the window is hidden, so the held key's release is lost.
     dropKeyTap();
-    // The float bar is a window of its own, which Qt leaves open when its owner hides.
-    if (floatBar->isVisible())
-        floatBar->toHide();
+    // The float bar is a window of its own, which Qt leaves open when its owner hides. It
+    // closes from the event loop: a window hides also while it is destroyed, when the
+    // receivers of the closing command may be gone; the bar's deletion then drops the call.
+    if (floatBar->isVisible()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible() && floatBar->isVisible())
+                    floatBar->toHide();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool BottomBarWidget::eventFilter(QObject *, QEvent *event)

@@ -37,7 +37,8 @@ class FloatBar;
     swallowed. A tap whose key release is lost (the bar hidden, capture switched off, the
     application or a modal window taking the keys) ends without a command.
 
-    The float bar closes, with its closing command, when the bar or its window is hidden.
+    The float bar closes, with its closing command, when the bar or its window is hidden and
+    stays hidden until the event loop runs.
 */
 class BottomBarWidget : public QWidget
 {

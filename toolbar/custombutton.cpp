@@ -133,6 +133,16 @@ void CustomButton::changeEvent(QEvent *event)
         dropPress();
 }
 
+void CustomButton::focusOutEvent(QFocusEvent *event)
+{
+    const bool wasDown = isDown();
+    // Qt lets a held button go up when it loses focus, which disabling a focused one does
+    // before the change of state arrives.
+    QPushButton::focusOutEvent(event);
+    if (wasDown && !isDown())
+        dropPress();
+}
+
 void CustomButton::hideEvent(QHideEvent *event)
 {
     // A hidden button gets no release of its own; a later one must not click it.
