@@ -3,7 +3,7 @@
 #include "floatbar.h"
 #include "longpressbutton.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +46,8 @@ const int floatBarHiddenOffset = 10;
 
 // Where F1 to F5 tap the caption buttons: below the "unclickRange" strip.
 const QPointF keyTapPos(10, 30);
+// Where a key tap that lost its key release ends: off the button, so no click follows.
+const QPointF keyDropPos(-1, -1);
 
 const int normalState = 1;
 const int dimmedState = 4;
@@ -316,11 +318,16 @@ void BottomBarWidget::setCaptureEvent(bool on)
 {
     captureEvent = on;
     floatBar->setInstallFilter(on);
-    // Installing an installed filter again does not duplicate it.
-    if (on)
+    // Installing an installed filter again does not duplicate it, but moves it to the front;
+    // a shown float bar's filter goes back in front of it.
+    if (on) {
         QCoreApplication::instance()->installEventFilter(this);
-    else
+        floatBar->raiseFilter();
+    } else {
         QCoreApplication::instance()->removeEventFilter(this);
+        // The release of a held key would no longer reach the bar.
+        dropKeyTap();
+    }
 }
 
 void BottomBarWidget::setBaseBarId(int id)
@@ -404,23 +411,78 @@ void BottomBarWidget::setFloatBarRadioState(bool on)
     floatBar->setRadioState(on);
 }
 
-void BottomBarWidget::postTap(QEvent::Type type, int index)
+void BottomBarWidget::postTap(QEvent::Type type, int index, const QPointF &pos)
 {
     CustomButton *button = buttons[index];
     QCoreApplication::postEvent(button,
-                                new QMouseEvent(type, keyTapPos, button->mapToGlobal(keyTapPos),
-                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                                new QMouseEvent(type, pos, button->mapToGlobal(pos), Qt::LeftButton,
+                                                Qt::LeftButton, Qt::NoModifier));
+}
+
+void BottomBarWidget::dropKeyTap()
+{
+    // Posted behind the tap's own press, which may not have arrived yet; a release off the
+    // button lets it go up without clicked().
+    if (keyHeld && keyButton >= 0)
+        postTap(QEvent::MouseButtonRelease, keyButton, keyDropPos);
+    keyHeld = false;
+    keyButton = -1;
+}
+
+void BottomBarWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Keys pass untouched while the window is hidden, so the held key's release is lost.
+    dropKeyTap();
+    // The float bar is a window of its own, which Qt leaves open when its owner hides. It
+    // closes from the event loop: a window hides also while it is destroyed, when the
+    // receivers of the closing command may be gone; the bar's deletion then drops the call.
+    if (floatBar->isVisible()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible() && floatBar->isVisible())
+                    floatBar->toHide();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 bool BottomBarWidget::eventFilter(QObject *, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    // A key released while another application has the keys never reaches this one.
+    if (type == QEvent::ApplicationDeactivate ||
+        (type == QEvent::ApplicationStateChange &&
+         static_cast<QApplicationStateChangeEvent *>(event)->applicationState() !=
+             Qt::ApplicationActive)) {
+        dropKeyTap();
+        return false;
+    }
+
     if ((parentWidget() && !parentWidget()->isVisible()) || !captureEvent)
         return false;
 
-    const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
+    const auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
+    const bool captured = (key >= Qt::Key_F1 && key <= Qt::Key_F5) || key == Qt::Key_F9;
+    if (!captured)
+        return false;
+
+    // Keys meant for a message box or a dialog in front are not commands behind it; a tap
+    // under way ends without one, as its release goes there too.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != window()) {
+        dropKeyTap();
+        return false;
+    }
+
+    // A held key makes one tap, from its first press to its final release; the F9 press,
+    // repeated or not, is passed on as ever.
+    if (keyEvent->isAutoRepeat() && !(key == Qt::Key_F9 && type == QEvent::KeyPress))
+        return true;
 
     if (key >= Qt::Key_F1 && key <= Qt::Key_F5) {
         const int index = key - Qt::Key_F1;
@@ -430,14 +492,16 @@ bool BottomBarWidget::eventFilter(QObject *, QEvent *event)
             if (keyHeld)
                 return true;
             keyHeld = true;
+            keyButton = index;
             // Hiding a shown float bar runs floatBarhide() at once.
             floatBar->setVisible(false);
-            postTap(QEvent::MouseButtonPress, index);
+            postTap(QEvent::MouseButtonPress, index, keyTapPos);
             return true;
         }
         // Releases are not matched to presses: each goes to its own key's button.
-        postTap(QEvent::MouseButtonRelease, index);
+        postTap(QEvent::MouseButtonRelease, index, keyTapPos);
         keyHeld = false;
+        keyButton = -1;
         return true;
     }
 

@@ -32,7 +32,13 @@ class FloatBar;
     While key capture is on (from construction, see setCaptureEvent()) the bar filters the
     key events of the whole application: F1 to F5 tap the five caption buttons, and a
     release of F9 gives B + 1 unless the float bar is shown or button 1 is disabled. Keys
-    pass untouched while the bar's parent widget is hidden.
+    pass untouched while the bar's parent widget is hidden and while a modal window other
+    than the bar's own is active. A held key gives one command: its auto-repeated events are
+    swallowed. A tap whose key release is lost (the bar hidden, capture switched off, the
+    application or a modal window taking the keys) ends without a command.
+
+    The float bar closes, with its closing command, when the bar or its window is hidden and
+    stays hidden until the event loop runs.
 */
 class BottomBarWidget : public QWidget
 {
@@ -97,6 +103,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 signals:
     //! A command; see the class description for the numbers.
     void clickmenu(int menuId);
@@ -121,7 +130,8 @@ private:
                            const QString &disabled);
     QString getNormalBtnStyle();
     void setArrowEnable(LongPressButton *arrow, bool on);
-    void postTap(QEvent::Type type, int index);
+    void postTap(QEvent::Type type, int index, const QPointF &pos);
+    void dropKeyTap();
 
     std::array<CustomButton *, 5> buttons{};
     QWidget *curButton = nullptr;
@@ -133,6 +143,8 @@ private:
     bool captureEvent = false;
     FloatBar *floatBar = nullptr;
     bool keyHeld = false;
+    // The caption button that the held key pressed, -1 when none.
+    int keyButton = -1;
 };
 
 } // namespace QuilletToolBar

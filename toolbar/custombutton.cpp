@@ -110,6 +110,9 @@ void CustomButton::mousePressEvent(QMouseEvent *event)
     // begins it again from its first frame.
     pressTimeLine.stop();
     pressTimeLine.start();
+    // The time line reports only the frames after the one it starts on; render that one now,
+    // or the press shows nothing until its first update interval has passed.
+    pressAnimal(pressTimeLine.currentFrame());
     QPushButton::mousePressEvent(event);
 }
 
@@ -119,6 +122,42 @@ void CustomButton::mouseReleaseEvent(QMouseEvent *event)
     pressTimeLine.stop();
     drawNormal();
     QPushButton::mouseReleaseEvent(event);
+}
+
+void CustomButton::changeEvent(QEvent *event)
+{
+    const bool wasDown = isDown();
+    // Qt lets a button that is disabled while down go up, and gives it no release.
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && wasDown)
+        dropPress();
+}
+
+void CustomButton::focusOutEvent(QFocusEvent *event)
+{
+    const bool wasDown = isDown();
+    // Qt lets a held button go up when it loses focus, which disabling a focused one does
+    // before the change of state arrives.
+    QPushButton::focusOutEvent(event);
+    if (wasDown && !isDown())
+        dropPress();
+}
+
+void CustomButton::hideEvent(QHideEvent *event)
+{
+    // A hidden button gets no release of its own; a later one must not click it.
+    if (isDown()) {
+        setDown(false);
+        dropPress();
+    }
+    QPushButton::hideEvent(event);
+}
+
+void CustomButton::dropPress()
+{
+    state = normalState;
+    pressTimeLine.stop();
+    drawNormal();
 }
 
 void CustomButton::paintEvent(QPaintEvent *)

@@ -24,7 +24,9 @@ namespace QuilletToolBar {
     never sets it.
 
     Changing the text, the font or the enabled state does not re-render the picture; call
-    drawNormal() afterwards to have the change seen at once.
+    drawNormal() afterwards to have the change seen at once. A press that ends without a
+    release, because the button loses focus or is disabled or hidden while down, is dropped: the
+   button goes up in state 1 and renders the normal face.
 */
 class CustomButton : public QPushButton
 {
@@ -52,9 +54,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void renderCanvas(const QString &imagePath, int y);
+    void dropPress();
 
     int state;
     QPixmap *canvas;

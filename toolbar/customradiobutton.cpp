@@ -1,5 +1,6 @@
 #include "customradiobutton.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <qcopchannel.h>
@@ -44,6 +45,27 @@ void CustomRadioButton::mouseReleaseEvent(QMouseEvent *event)
     // Cleared also when the pen lifts outside the button, where no clicked() follows.
     isPressed = false;
     QPushButton::mouseReleaseEvent(event);
+}
+
+void CustomRadioButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    // Qt gives a button disabled while down no release, so the highlight would stay.
+    if (event->type() == QEvent::EnabledChange && !isEnabled() && isPressed) {
+        isPressed = false;
+        update();
+    }
+}
+
+void CustomRadioButton::hideEvent(QHideEvent *event)
+{
+    // Nor does a hidden one get its release; a later release must not click it.
+    if (isPressed || isDown()) {
+        isPressed = false;
+        setDown(false);
+        update();
+    }
+    QPushButton::hideEvent(event);
 }
 
 void CustomRadioButton::paintEvent(QPaintEvent *)

@@ -11,7 +11,8 @@
     (message "app/playsound" on the channel "quilletserver").
 
     The check flag marks the selected entry; a checked entry that is not held down shows
-    the highlight faintly.
+    the highlight faintly. An entry disabled or hidden while held down drops the press: it
+    goes up without the highlight.
 */
 class CustomRadioButton : public QPushButton
 {
@@ -29,6 +30,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     bool myCheck;

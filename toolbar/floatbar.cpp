@@ -1,7 +1,7 @@
 #include "floatbar.h"
 #include "customradiobutton.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -112,9 +112,24 @@ void FloatBar::toShow()
 {
     // Installed after the bottom bar's own filter, this one is consulted first, so F1 to F5
     // reach the entries and not the bottom bar while the float bar is shown.
-    if (installFilter)
+    if (installFilter) {
         QCoreApplication::instance()->installEventFilter(this);
+        filterInstalled = true;
+    }
     show();
+}
+
+void FloatBar::raiseFilter()
+{
+    // Installing again moves a filter to the front.
+    if (filterInstalled)
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+void FloatBar::removeFilter()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    filterInstalled = false;
 }
 
 void FloatBar::toHide()
@@ -139,17 +154,19 @@ void FloatBar::buttonClick()
 
     if (index != 0)
         selectId = index;
+    // Taken first: a receiver of hideSignal() may show another item in the bar.
+    const int id = baseId + index;
     // Hiding runs hideEvent() at once: the key filter goes and hideSignal() reaches its
     // receivers, with the new selection, before the command below.
     hide();
     checkRadio();
-    emit clickButtonID(baseId + index);
+    emit clickButtonID(id);
 }
 
 bool FloatBar::eventFilter(QObject *, QEvent *event)
 {
     if (!installFilter) {
-        QCoreApplication::instance()->removeEventFilter(this);
+        removeFilter();
         return false;
     }
     if (parentWidget() && !parentWidget()->isVisible())
@@ -161,6 +178,13 @@ bool FloatBar::eventFilter(QObject *, QEvent *event)
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key < Qt::Key_F1 || key > Qt::Key_F5)
         return false;
+    // Keys meant for a message box or a dialog in front are not taps behind it.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != window() && (!parentWidget() || modal != parentWidget()->window()))
+        return false;
+    // A held key makes one tap, from its first press to its final release.
+    if (static_cast<QKeyEvent *>(event)->isAutoRepeat())
+        return true;
 
     CustomRadioButton *entry = radioButtons[key - Qt::Key_F1];
     const QEvent::Type mouseType =
@@ -176,7 +200,7 @@ void FloatBar::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // Harmless when the filter is not installed.
-    QCoreApplication::instance()->removeEventFilter(this);
+    removeFilter();
     emit hideSignal();
 }
 

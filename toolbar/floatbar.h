@@ -18,7 +18,9 @@ namespace QuilletToolBar {
     carries the check flag.
 
     While shown, and unless setInstallFilter(false) was called, the bar filters the key
-    events of the whole application and turns F1 to F5 into taps on its entries.
+    events of the whole application and turns F1 to F5 into taps on its entries. A held
+    key makes one tap: its auto-repeated events are swallowed. Keys pass untouched while a
+    modal window other than the bar's owner window is active.
 
     Each hide, for whatever reason (toHide(), an entry tap, a press outside the popup),
     emits hideSignal() once, with getBaseId() and getSelectId() already up to date.
@@ -49,6 +51,9 @@ public:
     void toShow();
     //! Hides the bar.
     void toHide();
+    //! Puts the key filter, if it is installed, in front of the application's filters
+    //! installed after it.
+    void raiseFilter();
     //! A style sheet with the bar's background image; the bar does not apply it itself.
     QString getStyle();
 
@@ -74,10 +79,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void removeFilter();
+
     bool radioState;
     bool installFilter;
     int baseId;
     int selectId;
+    bool filterInstalled = false;
     std::array<CustomRadioButton *, 5> radioButtons{};
     std::array<QLabel *, 4> lineLabels{};
     QLabel *backgroundLabel = nullptr;

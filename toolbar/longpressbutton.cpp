@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QTimerEvent>
 #include <qcopchannel.h>
 
 namespace {
@@ -37,8 +39,13 @@ void LongPressButton::mousePressEvent(QMouseEvent *event)
     QPushButton::mousePressEvent(event);
 }
 
-void LongPressButton::timerEvent(QTimerEvent *)
+void LongPressButton::timerEvent(QTimerEvent *event)
 {
+    // The push button runs timers of its own, among them the one that ends animateClick().
+    if (pressTimerId == -1 || event->timerId() != pressTimerId) {
+        QPushButton::timerEvent(event);
+        return;
+    }
     stopPressTimer();
     isLongPress = true;
     // Posted, not sent: longClick() then comes from the event loop, after this handler has
@@ -49,12 +56,33 @@ void LongPressButton::timerEvent(QTimerEvent *)
                                                 Qt::LeftButton, Qt::NoModifier));
 }
 
+void LongPressButton::focusOutEvent(QFocusEvent *event)
+{
+    // Qt lets a held button go up when it loses focus and emits released(); that is no tap.
+    const QScopedValueRollback<bool> cancel(pressCancelled, true);
+    QPushButton::focusOutEvent(event);
+}
+
+void LongPressButton::hideEvent(QHideEvent *event)
+{
+    // A hidden button gets no release; the hold ends here without a signal.
+    if (isDown()) {
+        stopPressTimer();
+        setDown(false);
+    }
+    QPushButton::hideEvent(event);
+}
+
 void LongPressButton::sReleased()
 {
     stopPressTimer();
-    if (!isEnabled())
+    if (pressCancelled || !isEnabled())
         return;
-    if (isLongPress)
+    const bool longPress = isLongPress;
+    // The flag belongs to this press alone: a later release without a press of its own
+    // (animateClick(), a shortcut) is a tap, also after a long press.
+    isLongPress = false;
+    if (longPress)
         emit longClick();
     else
         emit normalClick();

@@ -13,7 +13,9 @@
     Otherwise the button looks and behaves like an ordinary QPushButton; the inherited
     clicked() is still emitted after either signal.
 
-    Every timer event that reaches the button is taken as the end of the long-press time.
+    Only the button's own long-press timer ends the hold; the push button's other timers
+    (the one behind animateClick(), shortcuts and mnemonics) work as in any QPushButton.
+    A press that ends because the button loses focus or is hidden gives neither signal.
 */
 class LongPressButton : public QPushButton
 {
@@ -35,10 +37,14 @@ protected slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void stopPressTimer();
 
     bool isLongPress;
     int pressTimerId;
+    // Set while Qt lets the button go up for a reason other than the pen leaving it.
+    bool pressCancelled = false;
 };

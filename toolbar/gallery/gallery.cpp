@@ -65,6 +65,8 @@ struct Gallery
         bar->setFloatBarSelectId(1, floatItemId);
         bar->setFloatBarRadioState(true);
         bar->setCurPageCount(page);
+        // On the first page there is nothing to go back to.
+        bar->setLeftArrowBtnEnable(page > 1);
 
         QObject::connect(bar, &BottomBarWidget::clickmenu, bar, [this](int menuId) {
             std::printf("clickmenu %d\n", menuId);
