@@ -448,9 +448,15 @@ void BottomBarWidget::hideEvent(QHideEvent *event)
     }
 }
 
-bool BottomBarWidget::eventFilter(QObject *, QEvent *event)
+bool BottomBarWidget::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A modal box opening over the window takes the keys from the moment it is shown, before
+    // it is the focus window: the held key's release may reach neither.
+    if (type == QEvent::WindowBlocked && watched == window()) {
+        dropKeyTap();
+        return false;
+    }
     // A key released while another application has the keys never reaches this one.
     if (type == QEvent::ApplicationDeactivate ||
         (type == QEvent::ApplicationStateChange &&

@@ -111,6 +111,13 @@ struct Host
             target = window.windowHandle();
         QTest::simulateEvent(target, press, key, Qt::NoModifier, QString(), autoRepeat, 1);
     }
+    // A release that the window system gives the bar's window although a box blocks it, as
+    // before the box is the focus window: Qt drops it unseen.
+    void lostRelease(Qt::Key key)
+    {
+        QTest::simulateEvent(window.windowHandle(), false, key, Qt::NoModifier, QString(), false,
+                             1);
+    }
 };
 
 } // namespace
@@ -226,6 +233,9 @@ void tst_ToolbarInput::heldRepeatedLostAndHiddenInput_data()
                                                                      "expect caption 1 black",
                                                                      "tap F3"}
                                                       << QList<int>{2};
+    QTest::addRow("F2 held when a message box opens, its release lost")
+        << QStringList{"press F2", "box", "lose F2", "end box", "expect button 1 up", "tap F3"}
+        << QList<int>{2};
     QTest::addRow("F-keys behind a message box over the float bar")
         << QStringList{"open 20", "box", "expect float bar hidden", "tap F2", "end box"}
         << QList<int>{30};
@@ -322,7 +332,8 @@ void tst_ToolbarInput::step(Host &host, const QStringList &words)
     const QString line = words.join(QLatin1Char(' '));
 
     if (verb == QLatin1String("press") || verb == QLatin1String("release") ||
-        verb == QLatin1String("tap") || verb == QLatin1String("repeat")) {
+        verb == QLatin1String("tap") || verb == QLatin1String("repeat") ||
+        verb == QLatin1String("lose")) {
         const Qt::Key key = functionKey(what);
         QVERIFY2(key != Qt::Key_unknown, qPrintable(line));
         if (verb == QLatin1String("repeat")) {
@@ -331,6 +342,10 @@ void tst_ToolbarInput::step(Host &host, const QStringList &words)
                 host.key(false, key, true);
                 host.key(true, key, true);
             }
+            return;
+        }
+        if (verb == QLatin1String("lose")) {
+            host.lostRelease(key);
             return;
         }
         if (verb != QLatin1String("release"))
