@@ -1,6 +1,7 @@
 // A device without the package tool: the warning, the bootstrap script's run and its end.
 
 #include "appfixture.h"
+#include "childprocess.h"
 
 #include <QDir>
 #include <QtTest>
@@ -29,18 +30,6 @@ QStringList childProcesses()
             children << QString::fromLatin1(file.readAll()).split(' ', Qt::SkipEmptyParts);
     }
     return children;
-}
-
-// Whether a process is gone: no such process, or only its exit status is left.
-bool processGone(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return errno == ESRCH;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 } // namespace
@@ -139,8 +128,8 @@ void tst_Bootstrap::scriptFails()
     // Both streams are shown; which of two pipes is read first is not fixed.
     QStringList shown = app.pane()->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     shown.sort();
-    QCOMPARE(shown, QStringList({"Downloading ipkg", "Nothing installed",
-                                 "get_opkg: checksum mismatch"}));
+    QCOMPARE(shown,
+             QStringList({"Downloading ipkg", "Nothing installed", "get_opkg: checksum mismatch"}));
     QCOMPARE(app.commandsEnabled(), quitOnly);
     QCOMPARE(app.radiosEnabled(), modesOff);
     app.key(Qt::Key_F1);
@@ -240,19 +229,17 @@ void tst_Bootstrap::closingDuringTheScriptEndsItsChildren()
                                             pidFile.toLocal8Bit() + "\nwait");
     app.start();
     QTRY_VERIFY(QFile::exists(pidFile));
-    QFile file(pidFile);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const qint64 child = file.readAll().trimmed().toLongLong();
+    const qint64 child = ChildProcess::pidFrom(pidFile);
     QVERIFY(child > 0);
-    QVERIFY(!processGone(child));
+    QVERIFY(!ChildProcess::gone(child));
 
     app.key(Qt::Key_F1);
     QVERIFY(!app.window->isVisible());
     app.window.reset();
 
-    // Ending the script must end what it started: that needs the run in a process group of
-    // its own, ended as a whole.
-    const bool gone = QTest::qWaitFor([child] { return processGone(child); }, 2000);
+    // Ending the script ends what it started: the run has a process group of its own, ended as
+    // a whole.
+    const bool gone = QTest::qWaitFor([child] { return ChildProcess::gone(child); }, 2000);
     if (!gone)
         ::kill(pid_t(child), SIGKILL);
     QVERIFY(gone);

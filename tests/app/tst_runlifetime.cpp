@@ -3,6 +3,7 @@
 // with the window together with everything they started.
 
 #include "appfixture.h"
+#include "childprocess.h"
 #include "toolrun.h"
 
 #include <QtTest>
@@ -15,29 +16,10 @@ const QList<bool> quitOnly{true, false, false, false, false};
 const QString scriptPath = QStringLiteral("/usr/local/Slatebase/bin/crateman/get_opkg");
 const QByteArray listing = "printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n'";
 
-bool processGone(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return true;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-}
-
 // Shell commands that start a child which never ends, note its pid, and hang silently.
 QByteArray hangsWithChild(const QString &root)
 {
     return "sleep 1000 &\necho $! > '" + root.toLocal8Bit() + "/child'\nwait\n";
-}
-
-qint64 childPid(const Sandbox &sandbox)
-{
-    QFile file(sandbox.path(QStringLiteral("child")));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.readAll().trimmed().toLongLong();
 }
 
 } // namespace
@@ -82,8 +64,8 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(command);
     QTRY_COMPARE(app.sandbox.toolRuns().value(2), run);
-    QTRY_VERIFY(childPid(app.sandbox) > 0);
-    const qint64 child = childPid(app.sandbox);
+    QTRY_VERIFY(ChildProcess::pidFrom(app.sandbox.path("child")) > 0);
+    const qint64 child = ChildProcess::pidFrom(app.sandbox.path("child"));
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // While the tool is working, Quit only asks to wait.
@@ -109,7 +91,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(buttons, QStringList({"Stop Ipkg", "Wait"}));
     QCOMPARE(stuck.defaultButton, "Wait");
     QVERIFY(app.window->isVisible());
-    QVERIFY(!processGone(child));
+    QVERIFY(!ChildProcess::gone(child));
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // Stop Ipkg ends the tool and its child, says so, and reloads the list.
@@ -122,7 +104,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
                            "Packages may not be installed correctly.");
     QCOMPARE(stopped.icon, QMessageBox::Critical);
     QCOMPARE(stopped.parent, app.window.get());
-    QTRY_VERIFY(processGone(child));
+    QTRY_VERIFY(ChildProcess::gone(child));
     QTRY_COMPARE(app.sandbox.toolRuns(),
                  QStringList({"list", "list_installed", run, "list_installed"}));
     QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
@@ -151,14 +133,14 @@ void tst_RunLifetime::quitEndsTheRunsGroup()
     else
         app.sandbox.writeTool("echo 'a - 1'\n" + hangsWithChild(app.sandbox.root()));
     app.start();
-    QTRY_VERIFY(childPid(app.sandbox) > 0);
-    const qint64 child = childPid(app.sandbox);
+    QTRY_VERIFY(ChildProcess::pidFrom(app.sandbox.path("child")) > 0);
+    const qint64 child = ChildProcess::pidFrom(app.sandbox.path("child"));
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     app.key(Qt::Key_F1);
     QVERIFY(!app.window->isVisible());
     // Ended with the window, not only when it is destroyed.
-    QTRY_VERIFY(processGone(child));
+    QTRY_VERIFY(ChildProcess::gone(child));
     app.window.reset();
     QCOMPARE(app.boxes.boxes().size(), bootstrap ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 // One run of the tool on its own: how its standard output becomes lines, what the pane is
 // given from both streams, the caps, silence, and ending the run with everything it started.
 
+#include "childprocess.h"
 #include "devicepaths.h"
 #include "sandbox.h"
 #include "toolrun.h"
@@ -11,18 +12,6 @@
 #include <signal.h>
 
 namespace {
-
-// True once the process is gone; a zombie waiting for its parent counts as gone.
-bool processGone(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return true;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray fields = stat.readAll();
-    return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
-}
 
 // A tool that starts a child, notes its pid, and waits for it.
 QByteArray toolWithChild(const QByteArray &child)
@@ -45,13 +34,7 @@ struct Run
         sandbox.writeTool(body);
         run.start(DevicePaths::ipkg(), {QStringLiteral("list")});
     }
-    qint64 childPid() const
-    {
-        QFile file(sandbox.path(QStringLiteral("child")));
-        if (!file.open(QIODevice::ReadOnly))
-            return 0;
-        return file.readAll().trimmed().toLongLong();
-    }
+    qint64 childPid() const { return ChildProcess::pidFrom(sandbox.path(QStringLiteral("child"))); }
 };
 
 } // namespace
@@ -229,14 +212,14 @@ void tst_ToolRun::stopEndsTheToolAndItsChildren()
     const qint64 tool = r.run.processId();
     const qint64 pid = r.childPid();
     QVERIFY(pid > 0);
-    QVERIFY(!processGone(pid));
+    QVERIFY(!ChildProcess::gone(pid));
 
     r.run.stop(ToolRun::StopReason::User);
     QVERIFY(r.run.isStopping());
     QVERIFY(stopped.wait());
     QCOMPARE(stopped.first().at(0).value<ToolRun::StopReason>(), ToolRun::StopReason::User);
-    QTRY_VERIFY(processGone(pid));
-    QVERIFY(processGone(tool));
+    QTRY_VERIFY(ChildProcess::gone(pid));
+    QVERIFY(ChildProcess::gone(tool));
     QCOMPARE(errors.size(), 0);
 }
 
@@ -253,7 +236,7 @@ void tst_ToolRun::endEndsTheGroupQuietly()
 
     r.run.end();
     QCOMPARE(r.run.state(), QProcess::NotRunning);
-    QTRY_VERIFY(processGone(pid));
+    QTRY_VERIFY(ChildProcess::gone(pid));
     QCoreApplication::processEvents();
     QCOMPARE(stopped.size() + finished.size() + errors.size(), 0);
 }
