@@ -87,8 +87,8 @@ void tst_RunOutput::misbehavingListTool_data()
     QTest::addRow("a 20 MB package line stays whole")
         << QByteArray("printf 'huge - 1 - '; head -c 20000000 /dev/zero | tr '\\0' h; echo\n"
                       "echo 'Successfully terminated.'")
-        << QStringList{"huge - 1 - " + QString(20000000, QLatin1Char('h'))} << -1
-        << QStringList{} << QString() << -1 << 0;
+        << QStringList{"huge - 1 - " + QString(20000000, QLatin1Char('h'))} << -1 << QStringList{}
+        << QString() << -1 << 0;
     QTest::addRow("zero bytes") << QByteArray("printf 'a - 1 - de\\000sc\\nb - 2 - y\\n"
                                               "Successfully terminated.\\n'")
                                 << QStringList{"a - 1 - desc", "b - 2 - y"} << -1 << QStringList{}
