@@ -45,6 +45,14 @@ int intArgument(const Arguments &arguments, const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// The body of a tool script that writes a prepared listing; empty when there is none.
+QString listingTool(ListingStore &store, int lines)
+{
+    const QString listing = store.listing(lines);
+    return listing.isEmpty() ? QString()
+                             : QStringLiteral("exec cat ") + BenchUtil::shellQuoted(listing);
+}
+
 // The body of the tool script for a named heavy output.
 QString toolBody(ListingStore &store, const Arguments &arguments, int *lines)
 {
@@ -52,9 +60,7 @@ QString toolBody(ListingStore &store, const Arguments &arguments, int *lines)
     *lines = 0;
     if (tool == QLatin1String("list")) {
         *lines = intArgument(arguments, "lines", 200000);
-        const QString listing = store.listing(*lines);
-        return listing.isEmpty() ? QString()
-                                 : QStringLiteral("exec cat ") + BenchUtil::shellQuoted(listing);
+        return listingTool(store, *lines);
     }
     if (tool == QLatin1String("line")) {
         const QString line = store.longLine();
@@ -104,10 +110,10 @@ int listLoad(const Arguments &arguments)
 {
     ListingStore store(arguments.value(QStringLiteral("data")));
     const int lines = intArgument(arguments, "lines", 65000);
-    const QString listing = store.listing(lines);
-    if (listing.isEmpty())
+    const QString body = listingTool(store, lines);
+    if (body.isEmpty())
         qFatal("no listing of %d lines", lines);
-    ToolSandbox sandbox(QStringLiteral("exec cat ") + BenchUtil::shellQuoted(listing));
+    ToolSandbox sandbox(body);
     if (!sandbox.isValid())
         qFatal("cannot lay out the sandbox");
 
@@ -141,10 +147,10 @@ int keystrokes(const Arguments &arguments)
     ListingStore store(arguments.value(QStringLiteral("data")));
     const int lines = intArgument(arguments, "lines", 65000);
     const int repeats = intArgument(arguments, "repeats", 9);
-    const QString listing = store.listing(lines);
-    if (listing.isEmpty())
+    const QString body = listingTool(store, lines);
+    if (body.isEmpty())
         qFatal("no listing of %d lines", lines);
-    ToolSandbox sandbox(QStringLiteral("exec cat ") + BenchUtil::shellQuoted(listing));
+    ToolSandbox sandbox(body);
     if (!sandbox.isValid())
         qFatal("cannot lay out the sandbox");
 
