@@ -1,3 +1,4 @@
+#include "barparts.h"
 #include "keyrecorder.h"
 #include "pixels.h"
 #include "wiretap.h"
@@ -18,25 +19,11 @@ using QuilletToolBar::BottomBarWidget;
 using QuilletToolBar::CustomButton;
 using QuilletToolBar::FloatBar;
 
+using namespace BarParts;
+
 namespace {
 
 const int holdTimeout = 5000;
-// Below the caption buttons' "unclickRange" strip.
-const QPoint captionTap(10, 30);
-const QPoint arrowTap(40, 30);
-// Inside a caption button's face, where its caption lies.
-const QRect captionArea(5, 31, 101, 28);
-
-const QStringList baseCaptions{"A", "B", "C", "D", "E"};
-const QStringList floatCaptions{"P", "Q", "R", "S", "T"};
-
-template <typename T> QList<T *> byX(const QWidget &parent)
-{
-    QList<T *> children = parent.findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
-    std::sort(children.begin(), children.end(),
-              [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
-    return children;
-}
 
 // A shown window with the bar along its bottom edge, noting every command in order.
 struct Host

@@ -1,6 +1,7 @@
 // Keys and presses that are held, repeated, lost or hidden, played through the bottom bar as
 // the window system delivers them, and the commands that come of them.
 
+#include "barparts.h"
 #include "keyrecorder.h"
 #include "pixels.h"
 
@@ -24,29 +25,15 @@ using QuilletToolBar::BottomBarWidget;
 using QuilletToolBar::CustomButton;
 using QuilletToolBar::FloatBar;
 
+using namespace BarParts;
+
 namespace {
 
 // Longer than the 1.5 s long-press time, for holds that must end without a long press.
 const int pastHoldTime = 2000;
-// Below the caption buttons' "unclickRange" strip.
-const QPoint captionTap(10, 30);
-const QPoint arrowTap(40, 30);
-// Inside a caption button's face, where its caption lies.
-const QRect captionArea(5, 31, 101, 28);
-
-const QStringList baseCaptions{"A", "B", "C", "D", "E"};
-const QStringList floatCaptions{"P", "Q", "R", "S", "T"};
 
 const QString boxTitle = QStringLiteral("Busy");
 const QString boxText = QStringLiteral("A box in front of the bar.");
-
-template <typename T> QList<T *> byX(const QWidget &parent)
-{
-    QList<T *> children = parent.findChildren<T *>(QString(), Qt::FindDirectChildrenOnly);
-    std::sort(children.begin(), children.end(),
-              [](const QWidget *a, const QWidget *b) { return a->x() < b->x(); });
-    return children;
-}
 
 // The row where the dark pressed face begins, or -1 if it is not drawn. The light normal
 // face has a dark outline too, but only two rows of it.
