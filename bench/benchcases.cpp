@@ -45,6 +45,28 @@ int intArgument(const Arguments &arguments, const char *name, int fallback)
     return ok ? value : fallback;
 }
 
+// The program under test, shown at the device's size on a sandbox whose tool runs the given
+// script body; the benchmark stops when either cannot be made.
+struct Stage
+{
+    Stage(const Arguments &arguments, const QString &body)
+        : sandbox(body), subject(kindOf(arguments), laidOut(sandbox).root(), sandbox.tool())
+    {
+        if (!subject.show())
+            qFatal("the window was never shown");
+    }
+
+    static const ToolSandbox &laidOut(const ToolSandbox &sandbox)
+    {
+        if (!sandbox.isValid())
+            qFatal("cannot lay out the sandbox");
+        return sandbox;
+    }
+
+    ToolSandbox sandbox;
+    BenchSubject subject;
+};
+
 // The body of a tool script that writes a prepared listing; empty when there is none.
 QString listingTool(ListingStore &store, int lines)
 {
@@ -113,13 +135,8 @@ int listLoad(const Arguments &arguments)
     const QString body = listingTool(store, lines);
     if (body.isEmpty())
         qFatal("no listing of %d lines", lines);
-    ToolSandbox sandbox(body);
-    if (!sandbox.isValid())
-        qFatal("cannot lay out the sandbox");
-
-    BenchSubject subject(kindOf(arguments), sandbox.root(), sandbox.tool());
-    if (!subject.show())
-        qFatal("the window was never shown");
+    Stage stage(arguments, body);
+    BenchSubject &subject = stage.subject;
     PaintCounter paints(subject.list()->viewport());
     ChangeWatch changes(subject.list(), paints);
     BenchUtil::drainEvents();
@@ -150,13 +167,8 @@ int keystrokes(const Arguments &arguments)
     const QString body = listingTool(store, lines);
     if (body.isEmpty())
         qFatal("no listing of %d lines", lines);
-    ToolSandbox sandbox(body);
-    if (!sandbox.isValid())
-        qFatal("cannot lay out the sandbox");
-
-    BenchSubject subject(kindOf(arguments), sandbox.root(), sandbox.tool());
-    if (!subject.show())
-        qFatal("the window was never shown");
+    Stage stage(arguments, body);
+    BenchSubject &subject = stage.subject;
     QListWidget *list = subject.list();
     QLineEdit *search = subject.search();
     PaintCounter paints(list->viewport());
@@ -242,13 +254,8 @@ int latency(const Arguments &arguments)
                            : 0;
     const int capSeconds = intArgument(arguments, "cap", 90);
     const qint64 rssCapKb = qint64(intArgument(arguments, "rss_cap_mb", 6144)) * 1024;
-    ToolSandbox sandbox(body);
-    if (!sandbox.isValid())
-        qFatal("cannot lay out the sandbox");
-
-    BenchSubject subject(kindOf(arguments), sandbox.root(), sandbox.tool());
-    if (!subject.show())
-        qFatal("the window was never shown");
+    Stage stage(arguments, body);
+    BenchSubject &subject = stage.subject;
     PaintCounter paints(subject.list()->viewport());
     ChangeWatch changes(subject.list(), paints);
     BoxDismisser boxes;
@@ -317,14 +324,8 @@ int quitDuringRun(const Arguments &arguments)
     if (body.isEmpty())
         qFatal("no tool for this case");
     const int afterMs = intArgument(arguments, "after", 300);
-    ToolSandbox sandbox(body);
-    if (!sandbox.isValid())
-        qFatal("cannot lay out the sandbox");
-
-    auto subject =
-        std::make_unique<BenchSubject>(kindOf(arguments), sandbox.root(), sandbox.tool());
-    if (!subject->show())
-        qFatal("the window was never shown");
+    auto stage = std::make_unique<Stage>(arguments, body);
+    BenchSubject *subject = &stage->subject;
     BoxDismisser boxes;
     BenchUtil::drainEvents();
 
@@ -346,7 +347,7 @@ int quitDuringRun(const Arguments &arguments)
     // window goes and the program ends.
     const int code = QApplication::exec();
     presser.join();
-    subject.reset();
+    stage.reset();
     return code;
 }
 
