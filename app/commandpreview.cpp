@@ -1,0 +1,362 @@
+#include "commandpreview.h"
+
+#include "operationverdict.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QRegularExpression installPattern(
+    QStringLiteral("^Installing (\\S+) \\([^)]*\\) (?:to|on) \\S+?(?:\\.\\.\\.|\\.)$"));
+const QRegularExpression removePattern(
+    QStringLiteral("^Removing (?:package (\\S+)|(\\S+) \\([^)]*\\)) from \\S+?\\.\\.\\.$"));
+const QRegularExpression upgradePattern(QStringLiteral(
+    "^Upgrading (\\S+) (?:on \\S+ from (\\S+) to (\\S+?)\\.\\.\\.|from (\\S+) to (\\S+) on "
+    "\\S+?\\.)$"));
+// An opkg error line, " * function: text".
+const QRegularExpression errorLinePattern(QStringLiteral("^\\s*\\*\\s+(?:\\w+:\\s+)?(.*)$"));
+const QString collectedErrors = QStringLiteral("Collected errors:");
+const QString ellipsis = QStringLiteral("\u2026");
+
+QString chopped(const QString &line)
+{
+    return line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+}
+
+void addOnce(QStringList &names, const QString &name)
+{
+    if (!names.contains(name))
+        names << name;
+}
+
+// The lines with which a tool says the command changes nothing, and those that say it
+// cannot be done; the classic tool's "Nothing to be done" ends every dry run and says
+// neither.
+bool saysNothingToDo(const QString &line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:No packages removed\\.|Package \\S+ \\(.*\\) installed in \\S+ is up "
+                       "to date\\.)$"));
+    return pattern.match(line).hasMatch();
+}
+
+// Why a run failed, in the words of the tool where it has them.
+QString failureReason(const QStringList &out, const QStringList &err, int exitCode)
+{
+    const QStringList all = out + err;
+    for (const QString &line : all) {
+        const QString trimmed = chopped(line).trimmed();
+        if (OperationVerdict::saysNothingWasDone(trimmed) && !saysNothingToDo(trimmed))
+            return trimmed;
+    }
+    for (const QStringList *lines : {&out, &err}) {
+        const int heading = int(lines->indexOf(collectedErrors));
+        for (int i = heading + 1; heading >= 0 && i < lines->size(); ++i) {
+            const QString trimmed = chopped(lines->at(i)).trimmed();
+            if (!trimmed.isEmpty())
+                return errorLinePattern.match(trimmed).hasMatch()
+                           ? errorLinePattern.match(trimmed).captured(1)
+                           : trimmed;
+        }
+    }
+    for (const QString &line : all) {
+        const QRegularExpressionMatch match = errorLinePattern.match(chopped(line));
+        if (match.hasMatch() && !match.captured(1).trimmed().isEmpty())
+            return match.captured(1).trimmed();
+    }
+    for (const QString &line : err) {
+        if (!chopped(line).trimmed().isEmpty())
+            return chopped(line).trimmed();
+    }
+    if (exitCode != 0)
+        return QStringLiteral("The package tool ended with exit code %1.").arg(exitCode);
+    return QString();
+}
+
+bool hasErrorLines(const QStringList &out, const QStringList &err)
+{
+    for (const QString &line : out + err) {
+        const QString trimmed = chopped(line).trimmed();
+        if (trimmed == collectedErrors)
+            return true;
+        if (OperationVerdict::saysNothingWasDone(trimmed) && !saysNothingToDo(trimmed))
+            return true;
+    }
+    // opkg 0.4.4 writes its errors at once, one " * " line each, on the error stream.
+    for (const QString &line : err) {
+        if (errorLinePattern.match(chopped(line)).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+CommandPreview::CommandPreview(Command command, const QString &name, const QStringList &outputLines,
+                               const QStringList &errorLines, int exitCode,
+                               const QList<PackageUpgrade> &known)
+    : m_command(command), m_name(name)
+{
+    read(outputLines);
+    judge(outputLines, errorLines, exitCode, known);
+}
+
+void CommandPreview::read(const QStringList &outputLines)
+{
+    for (const QString &rawLine : outputLines) {
+        const QString line = chopped(rawLine).trimmed();
+        QRegularExpressionMatch match = installPattern.match(line);
+        if (match.hasMatch()) {
+            addOnce(m_toInstall, match.captured(1));
+            continue;
+        }
+        match = removePattern.match(line);
+        if (match.hasMatch()) {
+            addOnce(m_toRemove,
+                    match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+            continue;
+        }
+        match = upgradePattern.match(line);
+        if (match.hasMatch()) {
+            const bool classicOrder = !match.captured(2).isEmpty();
+            const PackageUpgrade upgrade{match.captured(1), match.captured(classicOrder ? 2 : 4),
+                                         match.captured(classicOrder ? 3 : 5)};
+            const bool seen = std::any_of(m_upgrades.cbegin(), m_upgrades.cend(),
+                                          [&](const auto &u) { return u.name == upgrade.name; });
+            if (!seen)
+                m_upgrades << upgrade;
+        }
+    }
+}
+
+void CommandPreview::judge(const QStringList &out, const QStringList &err, int exitCode,
+                           const QList<PackageUpgrade> &known)
+{
+    if (exitCode != 0 || hasErrorLines(out, err)) {
+        m_outcome = Outcome::Failed;
+        m_reason = failureReason(out, err, exitCode);
+        // What the window knows still says what an upgrade is about.
+        if (m_command == Command::Upgrade && m_upgrades.isEmpty()) {
+            for (const PackageUpgrade &upgrade : known) {
+                if (m_name.isEmpty() || upgrade.name == m_name)
+                    m_upgrades << upgrade;
+            }
+        }
+        return;
+    }
+    for (const QString &line : out) {
+        if (saysNothingToDo(chopped(line).trimmed())) {
+            m_reason = chopped(line).trimmed();
+            break;
+        }
+    }
+
+    switch (m_command) {
+    case Command::Install:
+        if (!m_toInstall.isEmpty() || !m_upgrades.isEmpty())
+            m_outcome = Outcome::Changes;
+        else if (!m_reason.isEmpty())
+            m_outcome = Outcome::NothingToDo;
+        break;
+    case Command::Remove:
+        if (!m_toRemove.isEmpty())
+            m_outcome = Outcome::Changes;
+        else if (!m_reason.isEmpty())
+            m_outcome = Outcome::NothingToDo;
+        break;
+    case Command::Upgrade:
+        if (m_upgrades.isEmpty()) {
+            for (const PackageUpgrade &upgrade : known) {
+                if (m_name.isEmpty() || upgrade.name == m_name)
+                    m_upgrades << upgrade;
+            }
+        }
+        // An upgrade that is up to date prints nothing at all.
+        m_outcome =
+            m_upgrades.isEmpty() && m_toInstall.isEmpty() ? Outcome::NothingToDo : Outcome::Changes;
+        break;
+    }
+    if (m_outcome == Outcome::Failed)
+        m_reason = QStringLiteral("The trial run did not say what would be done.");
+}
+
+QStringList CommandPreview::others(const QStringList &names) const
+{
+    QStringList result = names;
+    result.removeAll(m_name);
+    return result;
+}
+
+QString CommandPreview::namesText(const QStringList &names)
+{
+    QStringList shown = names.mid(0, namesShown);
+    if (names.size() > namesShown)
+        shown << ellipsis;
+    const QString count = names.size() == 1 ? QStringLiteral("(1 package)")
+                                            : QStringLiteral("(%1 packages)").arg(names.size());
+    return shown.join(QStringLiteral(", ")) + QLatin1Char(' ') + count;
+}
+
+QString CommandPreview::upgradesText(const QList<PackageUpgrade> &upgrades) const
+{
+    QStringList shown;
+    for (int i = 0; i < upgrades.size() && i < namesShown; ++i)
+        shown << upgrades[i].text();
+    if (upgrades.size() > namesShown)
+        shown << ellipsis;
+    return shown.join(QStringLiteral(", "));
+}
+
+QString CommandPreview::title() const
+{
+    switch (m_command) {
+    case Command::Install:
+        return QStringLiteral("Install Package");
+    case Command::Remove:
+        return QStringLiteral("Remove Package");
+    case Command::Upgrade:
+        break;
+    }
+    return m_name.isEmpty() ? QStringLiteral("Upgrade Packages")
+                            : QStringLiteral("Upgrade Package");
+}
+
+QString CommandPreview::text() const
+{
+    if (m_outcome == Outcome::NothingToDo) {
+        switch (m_command) {
+        case Command::Install:
+            return QStringLiteral("Nothing to install.");
+        case Command::Remove:
+            return QStringLiteral("Nothing to remove.");
+        case Command::Upgrade:
+            return QStringLiteral("Nothing to upgrade.");
+        }
+    }
+    switch (m_command) {
+    case Command::Install:
+        return QStringLiteral("Install %1?").arg(m_name);
+    case Command::Remove:
+        return QStringLiteral("Remove %1?").arg(m_name);
+    case Command::Upgrade:
+        break;
+    }
+    if (!m_name.isEmpty())
+        return QStringLiteral("Upgrade %1?").arg(m_name);
+    if (m_upgrades.isEmpty())
+        return QStringLiteral("Upgrade every installed package?");
+    if (m_upgrades.size() == 1)
+        return QStringLiteral("Upgrade 1 package?");
+    return QStringLiteral("Upgrade %1 packages?").arg(m_upgrades.size());
+}
+
+QString CommandPreview::informativeText() const
+{
+    if (m_outcome == Outcome::NothingToDo) {
+        if (!m_reason.isEmpty())
+            return m_reason;
+        return m_name.isEmpty() ? QStringLiteral("Every installed package is up to date.")
+                                : QStringLiteral("%1 is up to date.").arg(m_name);
+    }
+    QStringList lines;
+    if (m_command == Command::Upgrade) {
+        if (m_name.isEmpty()) {
+            if (!m_upgrades.isEmpty())
+                lines << upgradesText(m_upgrades);
+        } else {
+            QList<PackageUpgrade> named;
+            QList<PackageUpgrade> more;
+            for (const PackageUpgrade &upgrade : m_upgrades)
+                (upgrade.name == m_name ? named : more) << upgrade;
+            if (!named.isEmpty())
+                lines << upgradesText(named);
+            if (!more.isEmpty())
+                lines << QStringLiteral("These will be upgraded too: ") + upgradesText(more);
+        }
+    } else if (!m_upgrades.isEmpty()) {
+        lines << QStringLiteral("These will be upgraded: ") + upgradesText(m_upgrades);
+    }
+    const QStringList installed = m_command == Command::Upgrade ? m_toInstall : others(m_toInstall);
+    if (!installed.isEmpty()) {
+        lines << (m_command == Command::Install ? QStringLiteral("These will be installed too: ")
+                                                : QStringLiteral("These will be installed: ")) +
+                     namesText(installed);
+    }
+    const QStringList removed = m_command == Command::Remove ? others(m_toRemove) : m_toRemove;
+    if (!removed.isEmpty()) {
+        lines << (m_command == Command::Remove ? QStringLiteral("These will be removed too: ")
+                                               : QStringLiteral("These will be removed: ")) +
+                     namesText(removed);
+    }
+    if (m_outcome == Outcome::Failed) {
+        lines << QStringLiteral("The trial run failed, so it is not known what else this will "
+                                "change.");
+        if (!m_reason.isEmpty())
+            lines << m_reason;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CommandPreview::acceptText() const
+{
+    QString word;
+    switch (m_command) {
+    case Command::Install:
+        word = QStringLiteral("Install");
+        break;
+    case Command::Remove:
+        word = QStringLiteral("Remove");
+        break;
+    case Command::Upgrade:
+        word = QStringLiteral("Upgrade");
+        break;
+    }
+    switch (m_outcome) {
+    case Outcome::Changes:
+        return word;
+    case Outcome::NothingToDo:
+        break;
+    case Outcome::Failed:
+        return word + QStringLiteral(" Anyway");
+    }
+    return QString();
+}
+
+QString CommandPreview::cancelText() const
+{
+    return m_outcome == Outcome::NothingToDo ? QStringLiteral("Close") : QStringLiteral("Cancel");
+}
+
+QMessageBox *CommandPreview::createQuestionBox(QWidget *parent) const
+{
+    const QMessageBox::Icon icon = m_outcome == Outcome::Changes  ? QMessageBox::Question
+                                   : m_outcome == Outcome::Failed ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    auto *box = new QMessageBox(icon, title(), text(), QMessageBox::NoButton, parent);
+    // Names and the tool's lines are shown as they are, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(informativeText());
+    // The box applies its text format to the main text only; the informative text has a
+    // label of its own.
+    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+    if (!acceptText().isEmpty())
+        box->addButton(acceptText(), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(cancelText(), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    return box;
+}
+
+bool CommandPreview::ask(QWidget *parent) const
+{
+    const std::unique_ptr<QMessageBox> box(createQuestionBox(parent));
+    box->exec();
+    return box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+}

@@ -1,0 +1,423 @@
+// What a command would do, read from the dry runs of each tool, and the question asked before
+// it runs.
+
+#include "capture.h"
+#include "commandpreview.h"
+#include "messageboxwatcher.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using Command = CommandPreview::Command;
+using Outcome = CommandPreview::Outcome;
+Q_DECLARE_METATYPE(CommandPreview::Command)
+Q_DECLARE_METATYPE(CommandPreview::Outcome)
+
+namespace {
+
+struct Run
+{
+    QStringList out;
+    QStringList err;
+    int exitCode = 0;
+};
+
+Run captured(const QString &dialect, const QString &name)
+{
+    const Capture capture(dialect, name);
+    if (!capture.exists())
+        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
+    return {capture.outputLines(), capture.errorLines(), capture.exitCode()};
+}
+
+CommandPreview previewOf(Command command, const QString &name, const Run &run,
+                         const QStringList &upgradableLines = {})
+{
+    return CommandPreview(command, name, run.out, run.err, run.exitCode,
+                          PackageUpgrade::fromUpgradableLines(upgradableLines));
+}
+
+const QString failedNote =
+    QStringLiteral("The trial run failed, so it is not known what else this will change.");
+
+} // namespace
+Q_DECLARE_METATYPE(Run)
+
+class tst_CommandPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void preview_data();
+    void preview();
+    void namesText_data();
+    void namesText();
+    void questionBox_data();
+    void questionBox();
+    void askTellsWhetherToGoOn_data();
+    void askTellsWhetherToGoOn();
+};
+
+void tst_CommandPreview::preview_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<QStringList>("upgradable");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QStringList>("toInstall");
+    QTest::addColumn<QStringList>("toRemove");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<QString>("accept");
+
+    const QString classic = "ipkg-0.99.163";
+    const QStringList none;
+    const QString demoappToo = "These will be installed too: libdemo (1 package)";
+
+    // The dry runs as captured.
+    QTest::addRow("classic: install with a dependency")
+        << Command::Install << "demoapp" << captured(classic, "noaction-install-dependency") << none
+        << Outcome::Changes << QStringList{"demoapp", "libdemo"} << none << "Install Package"
+        << "Install demoapp?" << demoappToo << "Install";
+    QTest::addRow("opkg 0.1.8: install with a dependency")
+        << Command::Install << "demoapp" << captured("opkg-0.1.8", "noaction-install-dependency")
+        << none << Outcome::Changes << QStringList{"demoapp", "libdemo"} << none
+        << "Install Package"
+        << "Install demoapp?" << demoappToo << "Install";
+    QTest::addRow("opkg 0.4.4: install with a dependency, the dependency first")
+        << Command::Install << "demoapp" << captured("opkg-0.4.4", "noaction-install-dependency")
+        << none << Outcome::Changes << QStringList{"libdemo", "demoapp"} << none
+        << "Install Package"
+        << "Install demoapp?" << demoappToo << "Install";
+    QTest::addRow("classic: remove")
+        << Command::Remove << "hello" << captured(classic, "noaction-remove") << none
+        << Outcome::Changes << none << QStringList{"hello"} << "Remove Package"
+        << "Remove hello?"
+        << ""
+        << "Remove";
+    QTest::addRow("opkg 0.4.4: remove")
+        << Command::Remove << "hello" << captured("opkg-0.4.4", "noaction-remove") << none
+        << Outcome::Changes << none << QStringList{"hello"} << "Remove Package"
+        << "Remove hello?"
+        << ""
+        << "Remove";
+
+    // A dry run prints the lines of the real run; these runs stand for dry runs of theirs.
+    for (const QString dialect : {"opkg-0.1.8", "opkg-0.4.4"}) {
+        QTest::addRow("%s: upgrade of everything", qPrintable(dialect))
+            << Command::Upgrade << "" << captured(dialect, "upgrade-all") << none
+            << Outcome::Changes << none << none << "Upgrade Packages"
+            << "Upgrade 2 packages?"
+            << "hello 1.0-1 \u2192 1.1-1, democonf 1.0-1 \u2192 1.1-1"
+            << "Upgrade";
+        QTest::addRow("%s: upgrade of everything, nothing newer", qPrintable(dialect))
+            << Command::Upgrade << "" << captured(dialect, "upgrade-all-nothing") << none
+            << Outcome::NothingToDo << none << none << "Upgrade Packages"
+            << "Nothing to upgrade."
+            << "Every installed package is up to date."
+            << "";
+    }
+    QTest::addRow("classic: upgrade of one")
+        << Command::Upgrade << "bar" << captured(classic, "20-upgrade-bar") << none
+        << Outcome::Changes << none << none << "Upgrade Package"
+        << "Upgrade bar?"
+        << "bar 1.0 \u2192 1.1"
+        << "Upgrade";
+    QTest::addRow("OpenWrt: upgrade of one")
+        << Command::Upgrade << "hello" << captured("opkg-openwrt", "upgrade-one") << none
+        << Outcome::Changes << none << none << "Upgrade Package"
+        << "Upgrade hello?"
+        << "hello 1.0-1 \u2192 1.1-1"
+        << "Upgrade";
+    QTest::addRow("opkg 0.4.4: upgrade of one that is up to date")
+        << Command::Upgrade << "hello" << captured("opkg-0.4.4", "upgrade-uptodate") << none
+        << Outcome::NothingToDo << none << none << "Upgrade Package"
+        << "Nothing to upgrade."
+        << "hello is up to date."
+        << "";
+    // The classic tool's run names no upgrade; what the window knows does.
+    const QStringList twoUpgrades{"busybox - 1.36.1-r0 - 1.37.0-r0", "nano - 7.2-r0 - 8.0-r0"};
+    QTest::addRow("classic: upgrade of everything from the known upgrades")
+        << Command::Upgrade << "" << captured(classic, "34-upgrade-all") << twoUpgrades
+        << Outcome::Changes << none << none << "Upgrade Packages"
+        << "Upgrade 2 packages?"
+        << "busybox 1.36.1-r0 \u2192 1.37.0-r0, nano 7.2-r0 \u2192 8.0-r0"
+        << "Upgrade";
+    QTest::addRow("classic: upgrade of one from the known upgrades")
+        << Command::Upgrade << "nano" << captured(classic, "34-upgrade-all") << twoUpgrades
+        << Outcome::Changes << none << none << "Upgrade Package"
+        << "Upgrade nano?"
+        << "nano 7.2-r0 \u2192 8.0-r0"
+        << "Upgrade";
+    QTest::addRow("classic: upgrade of everything, nothing known")
+        << Command::Upgrade << "" << captured(classic, "34-upgrade-all") << none
+        << Outcome::NothingToDo << none << none << "Upgrade Packages"
+        << "Nothing to upgrade."
+        << "Every installed package is up to date."
+        << "";
+    QTest::addRow("classic: install of a package that is up to date")
+        << Command::Install << "hello" << captured(classic, "11-install-hello-again") << none
+        << Outcome::NothingToDo << none << none << "Install Package"
+        << "Nothing to install."
+        << "Package hello (1.0-1) installed in root is up to date."
+        << "";
+    QTest::addRow("opkg 0.1.8: install of a package that is up to date")
+        << Command::Install << "demoapp" << captured("opkg-0.1.8", "install-already") << none
+        << Outcome::NothingToDo << none << none << "Install Package"
+        << "Nothing to install."
+        << "Package demoapp (1.0-1) installed in root is up to date."
+        << "";
+    QTest::addRow("opkg 0.1.8: remove of a package that is not installed")
+        << Command::Remove << "hello" << captured("opkg-0.1.8", "remove-not-installed") << none
+        << Outcome::NothingToDo << none << none << "Remove Package"
+        << "Nothing to remove."
+        << "No packages removed."
+        << "";
+
+    // Failed dry runs: the box says so and offers to go on anyway.
+    QTest::addRow("classic: install of an unknown package")
+        << Command::Install << "nonexistent" << captured(classic, "09-install-nonexistent") << none
+        << Outcome::Failed << none << none << "Install Package"
+        << "Install nonexistent?" << failedNote + "\nCannot find package nonexistent."
+        << "Install Anyway";
+    QTest::addRow("opkg 0.1.8: install of an unknown package")
+        << Command::Install << "nosuchpkg" << captured("opkg-0.1.8", "install-nonexistent") << none
+        << Outcome::Failed << none << none << "Install Package"
+        << "Install nosuchpkg?" << failedNote + "\nUnknown package 'nosuchpkg'."
+        << "Install Anyway";
+    QTest::addRow("opkg 0.4.4: install of an unknown package")
+        << Command::Install << "nosuchpkg" << captured("opkg-0.4.4", "install-nonexistent") << none
+        << Outcome::Failed << none << none << "Install Package"
+        << "Install nosuchpkg?" << failedNote + "\nCouldn't find anything to satisfy 'nosuchpkg'."
+        << "Install Anyway";
+    QTest::addRow("classic: remove refused, exit code 0")
+        << Command::Remove << "libfoo" << captured(classic, "13-remove-libfoo-with-dependent")
+        << none << Outcome::Failed << none << none << "Remove Package"
+        << "Remove libfoo?" << failedNote + "\nPackage libfoo is depended upon by packages:"
+        << "Remove Anyway";
+    for (const QString dialect : {"opkg-0.1.8", "opkg-0.4.4", "opkg-openwrt"}) {
+        QTest::addRow("%s: remove refused", qPrintable(dialect))
+            << Command::Remove << "libdemo" << captured(dialect, "remove-with-dependent") << none
+            << Outcome::Failed << none << none << "Remove Package"
+            << "Remove libdemo?" << failedNote + "\nPackage libdemo is depended upon by packages:"
+            << "Remove Anyway";
+    }
+    QTest::addRow("opkg 0.4.4: upgrade of a package not installed, exit code 0")
+        << Command::Upgrade << "hello" << captured("opkg-0.4.4", "upgrade-not-installed") << none
+        << Outcome::Failed << none << none << "Upgrade Package"
+        << "Upgrade hello?" << failedNote + "\nPackage hello not installed."
+        << "Upgrade Anyway";
+    QTest::addRow("OpenWrt: no upgrade of everything")
+        << Command::Upgrade << "" << captured("opkg-openwrt", "upgrade-all")
+        << captured("opkg-openwrt", "list-upgradable").out << Outcome::Failed << none << none
+        << "Upgrade Packages"
+        << "Upgrade 1 package?"
+        << "hello 1.0-1 \u2192 1.1-1\n" + failedNote +
+               "\nopkg-cl: the ``upgrade'' command requires at least one argument"
+        << "Upgrade Anyway";
+    QTest::addRow("a run that says nothing about the package")
+        << Command::Install << "hello" << Run{{"Downloading file:///feed/Packages.gz."}, {}, 0}
+        << none << Outcome::Failed << none << none << "Install Package"
+        << "Install hello?" << failedNote + "\nThe trial run did not say what would be done."
+        << "Install Anyway";
+    QTest::addRow("a run that ended without a word")
+        << Command::Remove << "hello" << Run{{}, {}, 1} << none << Outcome::Failed << none << none
+        << "Remove Package"
+        << "Remove hello?" << failedNote + "\nThe package tool ended with exit code 1."
+        << "Remove Anyway";
+
+    // How the lists read.
+    QTest::addRow("install that brings six")
+        << Command::Install << "aria2"
+        << Run{{"Installing aria2 (1.37.0-r0) to root...",
+                "Installing libssh2-1 (1.11.0-r0) to root...",
+                "Installing libxml2 (2.12.5-r0) to root...",
+                "Installing libc-ares2 (1.27.0-r0) to root...",
+                "Installing libsqlite3 (3.45.1-r0) to root...",
+                "Installing zlib (1.3.1-r0) to root...",
+                "Installing libgcrypt (1.10.3-r0) to root...", "Configuring aria2"},
+               {},
+               0}
+        << none << Outcome::Changes
+        << QStringList{"aria2",      "libssh2-1", "libxml2",  "libc-ares2",
+                       "libsqlite3", "zlib",      "libgcrypt"}
+        << none << "Install Package"
+        << "Install aria2?"
+        << "These will be installed too: libssh2-1, libxml2, libc-ares2, libsqlite3, zlib, \u2026 "
+           "(6 packages)"
+        << "Install";
+    QTest::addRow("upgrade that brings a new dependency, CR LF endings")
+        << Command::Upgrade << "nano"
+        << Run{{"Upgrading nano on root from 7.2-r0 to 8.0-r0...\r",
+                "Installing libmagic1 (5.45-r0) to root...\r"},
+               {},
+               0}
+        << none << Outcome::Changes << QStringList{"libmagic1"} << none << "Upgrade Package"
+        << "Upgrade nano?"
+        << "nano 7.2-r0 \u2192 8.0-r0\nThese will be installed: libmagic1 (1 package)"
+        << "Upgrade";
+    QTest::addRow("install that upgrades and removes")
+        << Command::Install << "nano-full"
+        << Run{{"Installing nano-full (8.0-r0) on root.",
+                "Upgrading libc6 from 2.31-r4 to 2.31-r5 on root.",
+                "Upgrading libc6 (2.31) on root.", "Removing nano (7.2) from root..."},
+               {},
+               0}
+        << none << Outcome::Changes << QStringList{"nano-full"} << QStringList{"nano"}
+        << "Install Package"
+        << "Install nano-full?"
+        << "These will be upgraded: libc6 2.31-r4 \u2192 2.31-r5\n"
+           "These will be removed: nano (1 package)"
+        << "Install";
+    QTest::addRow("upgrade of seven")
+        << Command::Upgrade << ""
+        << Run{{"Upgrading a from 1 to 2 on root.", "Upgrading b from 1 to 2 on root.",
+                "Upgrading c from 1 to 2 on root.", "Upgrading d from 1 to 2 on root.",
+                "Upgrading e from 1 to 2 on root.", "Upgrading f from 1 to 2 on root.",
+                "Upgrading g from 1 to 2 on root."},
+               {},
+               0}
+        << none << Outcome::Changes << none << none << "Upgrade Packages"
+        << "Upgrade 7 packages?"
+        << "a 1 \u2192 2, b 1 \u2192 2, c 1 \u2192 2, d 1 \u2192 2, e 1 \u2192 2, \u2026"
+        << "Upgrade";
+}
+
+void tst_CommandPreview::preview()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, name);
+    QFETCH(Run, run);
+    QFETCH(QStringList, upgradable);
+
+    const CommandPreview preview = previewOf(command, name, run, upgradable);
+    QTEST(preview.outcome(), "outcome");
+    QTEST(preview.toInstall(), "toInstall");
+    QTEST(preview.toRemove(), "toRemove");
+    QTEST(preview.title(), "title");
+    QTEST(preview.text(), "text");
+    QTEST(preview.informativeText(), "informative");
+    QTEST(preview.acceptText(), "accept");
+    QCOMPARE(preview.cancelText(),
+             preview.outcome() == Outcome::NothingToDo ? QString("Close") : QString("Cancel"));
+}
+
+void tst_CommandPreview::namesText_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("one") << QStringList{"libdemo"} << "libdemo (1 package)";
+    QTest::addRow("two") << QStringList{"a", "b"} << "a, b (2 packages)";
+    QTest::addRow("five, all named")
+        << QStringList{"a", "b", "c", "d", "e"} << "a, b, c, d, e (5 packages)";
+    QTest::addRow("six, five named")
+        << QStringList{"a", "b", "c", "d", "e", "f"} << "a, b, c, d, e, \u2026 (6 packages)";
+}
+
+void tst_CommandPreview::namesText()
+{
+    QFETCH(QStringList, names);
+    QTEST(CommandPreview::namesText(names), "text");
+}
+
+void tst_CommandPreview::questionBox_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QStringList>("buttons");
+
+    QTest::addRow("install") << Command::Install << "demoapp"
+                             << captured("opkg-0.4.4", "noaction-install-dependency")
+                             << QMessageBox::Question << QStringList{"Install", "Cancel"};
+    QTest::addRow("remove") << Command::Remove << "hello"
+                            << captured("ipkg-0.99.163", "noaction-remove") << QMessageBox::Question
+                            << QStringList{"Remove", "Cancel"};
+    QTest::addRow("upgrade") << Command::Upgrade << "" << captured("opkg-0.1.8", "upgrade-all")
+                             << QMessageBox::Question << QStringList{"Upgrade", "Cancel"};
+    QTest::addRow("failed") << Command::Install << "<b>x</b>"
+                            << Run{{}, {"opkg: the ``install'' command requires <pkgs>"}, 1}
+                            << QMessageBox::Warning << QStringList{"Install Anyway", "Cancel"};
+    QTest::addRow("nothing to do")
+        << Command::Upgrade << "" << captured("opkg-0.4.4", "upgrade-all-nothing")
+        << QMessageBox::Information << QStringList{"Close"};
+}
+
+void tst_CommandPreview::questionBox()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, name);
+    QFETCH(Run, run);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QStringList, buttons);
+
+    QWidget window;
+    const CommandPreview preview = previewOf(command, name, run);
+    std::unique_ptr<QMessageBox> box(preview.createQuestionBox(&window));
+    QCOMPARE(box->parentWidget(), &window);
+    QCOMPARE(box->windowTitle(), preview.title());
+    QCOMPARE(box->text(), preview.text());
+    QCOMPARE(box->informativeText(), preview.informativeText());
+    QCOMPARE(box->icon(), icon);
+    QStringList texts;
+    for (QAbstractButton *button : box->buttons())
+        texts << button->text();
+    texts.sort();
+    QStringList sortedButtons = buttons;
+    sortedButtons.sort();
+    QCOMPARE(texts, sortedButtons);
+    // Cancel (or Close) is what Enter and Escape give.
+    QVERIFY(box->defaultButton());
+    QCOMPARE(box->defaultButton()->text(), buttons.last());
+    QCOMPARE(box->escapeButton(), box->defaultButton());
+    // Names and the tool's words are shown as written, never as markup.
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    if (!preview.informativeText().isEmpty()) {
+        int informativeLabels = 0;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == preview.informativeText()) {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                ++informativeLabels;
+            }
+        }
+        QCOMPARE(informativeLabels, 1);
+    }
+}
+
+void tst_CommandPreview::askTellsWhetherToGoOn_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goOn");
+    QTest::addRow("install") << "Install" << true;
+    QTest::addRow("cancel") << "Cancel" << false;
+    QTest::addRow("escape") << "" << false;
+}
+
+void tst_CommandPreview::askTellsWhetherToGoOn()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, goOn);
+
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MessageBoxWatcher watcher;
+    watcher.setAnswer(answer);
+    const CommandPreview preview = previewOf(
+        Command::Install, "demoapp", captured("ipkg-0.99.163", "noaction-install-dependency"));
+    QCOMPARE(preview.ask(&window), goOn);
+    QCOMPARE(watcher.boxes().size(), 1);
+    QCOMPARE(watcher.boxes().first().title, QString("Install Package"));
+    QCOMPARE(watcher.boxes().first().text, QString("Install demoapp?"));
+    QCOMPARE(watcher.boxes().first().defaultButton, QString("Cancel"));
+    QCOMPARE(watcher.boxes().first().parent, &window);
+}
+
+QTEST_MAIN(tst_CommandPreview)
+#include "tst_commandpreview.moc"
