@@ -17,7 +17,7 @@ QStringList DeviceSandbox::Run::lines() const
     return result;
 }
 
-DeviceSandbox::DeviceSandbox(Tool tool)
+DeviceSandbox::DeviceSandbox(Tool tool, Dialect dialect) : m_dialect(dialect)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("cannot create a temporary directory");
@@ -26,6 +26,8 @@ DeviceSandbox::DeviceSandbox(Tool tool)
     QStringList arguments;
     if (tool == Tool::Missing)
         arguments << QStringLiteral("--no-tool");
+    if (dialect == Dialect::Opkg)
+        arguments << QStringLiteral("--dialect") << QStringLiteral("opkg");
     arguments << QStringLiteral("--feed") << QStringLiteral(CRATEMAN_FEED_DIR) << m_dir.path();
     const Run made = run(script(QStringLiteral("make-sandbox")), arguments);
     if (made.exitStatus != QProcess::NormalExit || made.exitCode != 0)
@@ -35,6 +37,18 @@ DeviceSandbox::DeviceSandbox(Tool tool)
 QString DeviceSandbox::feedUrl(const QString &feed) const
 {
     return QStringLiteral("file://") + path(QStringLiteral("feed/") + feed);
+}
+
+QString DeviceSandbox::database() const
+{
+    return m_dialect == Dialect::Opkg ? QStringLiteral("opt/lib/opkg")
+                                      : QStringLiteral("opt/lib/ipkg");
+}
+
+QString DeviceSandbox::sourceDirectory() const
+{
+    return m_dialect == Dialect::Opkg ? QStringLiteral("opt/etc/opkg")
+                                      : QStringLiteral("opt/etc/ipkg");
 }
 
 DeviceSandbox::Run DeviceSandbox::ipkg(const QStringList &arguments) const
@@ -79,7 +93,7 @@ bool DeviceSandbox::exists(const QString &relative) const
 
 bool DeviceSandbox::enableTestingSource() const
 {
-    const QString conf = QStringLiteral("opt/etc/ipkg/testing.conf");
+    const QString conf = sourceDirectory() + QStringLiteral("/testing.conf");
     QByteArray text = read(conf);
     if (!text.contains("\n#src/gz testing "))
         return false;

@@ -8,11 +8,14 @@
 
 // A device root in a fresh temporary directory, laid out by scripts/make-sandbox from the
 // demo feed that the build made: the package tool with updated lists and busybox, nano and
-// htop installed, or, with Tool::Missing, only the feeds and the bootstrap script.
+// htop installed, or, with Tool::Missing, only the feeds and the bootstrap script. The tool
+// speaks the classic dialect or, with Dialect::Opkg, that of opkg 0.4, with its sources and
+// database where that tool keeps them.
 class DeviceSandbox
 {
 public:
     enum class Tool { Installed, Missing };
+    enum class Dialect { Classic, Opkg };
 
     // What a script printed and how it ended.
     struct Run
@@ -26,7 +29,8 @@ public:
         QStringList lines() const;
     };
 
-    explicit DeviceSandbox(Tool tool = Tool::Installed);
+    explicit DeviceSandbox(Tool tool = Tool::Installed, Dialect dialect = Dialect::Classic);
+    explicit DeviceSandbox(Dialect dialect) : DeviceSandbox(Tool::Installed, dialect) {}
 
     bool isValid() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -34,6 +38,11 @@ public:
     QString path(const QString &relative) const { return m_dir.filePath(relative); }
     // "file://ROOT/feed/NAME", the address of one of the sandbox's feeds.
     QString feedUrl(const QString &feed) const;
+    Dialect dialect() const { return m_dialect; }
+    // "opt/lib/ipkg" or "opt/lib/opkg": where the tool keeps its lists and status.
+    QString database() const;
+    // "opt/etc/ipkg" or "opt/etc/opkg": the directory of its *.conf source files.
+    QString sourceDirectory() const;
 
     Run ipkg(const QStringList &arguments) const;
     // With INPUT on standard input (then closed) and VARIABLES ("NAME=VALUE") added to the
@@ -56,4 +65,5 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_error;
+    Dialect m_dialect = Dialect::Classic;
 };

@@ -52,6 +52,9 @@ void tst_GetOpkg::bootstrapInstallsWorkingTool()
 
     QVERIFY2(run.exitCode == 0, run.out.constData());
     QVERIFY(QFileInfo(sandbox.path(toolPath)).isExecutable());
+    // The bootstrap package carries the classic dialect.
+    QCOMPARE(sandbox.ipkg({QStringLiteral("--version")}).err,
+             QByteArray("ipkg version 0.99.163\n"));
     QCOMPARE(sandbox.read(QStringLiteral("opt/etc/ipkg/crateman.conf")),
              "src/gz crateman " + sandbox.feedUrl(QStringLiteral("main")).toUtf8() + '\n');
     // It has fetched the lists already, so the tool works at once.

@@ -590,6 +590,12 @@ void tst_Ipkg::usageErrorsGoToStandardError_data()
     QTest::addRow("unknown option before the command")
         << QStringList{QStringLiteral("--force"), QStringLiteral("install"), QStringLiteral("jq")};
     QTest::addRow("option without a command") << QStringList{QStringLiteral("--force-defaults")};
+    QTest::addRow("opkg's list-installed") << QStringList{QStringLiteral("list-installed")};
+    QTest::addRow("opkg's list-upgradable") << QStringList{QStringLiteral("list-upgradable")};
+    QTest::addRow("info without a package") << QStringList{QStringLiteral("info")};
+    QTest::addRow("status of two packages")
+        << QStringList{QStringLiteral("status"), QStringLiteral("nano"), QStringLiteral("htop")};
+    QTest::addRow("dry run without a command") << QStringList{QStringLiteral("-noaction")};
 }
 
 void tst_Ipkg::usageErrorsGoToStandardError()
