@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "barclearance.h"
 #include "bottombarwidget.h"
 #include "devicepaths.h"
 #include "messageboxstyler.h"
@@ -213,6 +214,8 @@ void MainWindow::createToolbar()
 {
     bottomBar = new QuilletToolBar::BottomBarWidget(this);
     bottomBar->setGeometry(QRect(0, toolbarTop, bottomBar->width(), bottomBar->height()));
+    // The bar lies over the window's bottom edge; the form ends where it begins.
+    new BarClearance(this, bottomBar);
     bottomBar->setLeftArrowBtnEnable(false);
     bottomBar->setRightArrowBtnEnable(false);
     bottomBar->setCurPageCount(0);

@@ -1,5 +1,6 @@
 #include "custombutton.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -15,6 +16,16 @@ const int canvasHeight = 64;
 const int faceOffset = 26;
 const int pressDuration = 80;
 
+// The faces' outline lies inside their pictures, and their last row is left empty: the caption
+// keeps inside the outline, and a few pixels off its sides, where the rounded corners are.
+const int faceOutline = 2;
+const int faceBottom = canvasHeight - 1;
+const int captionSideMargin = 5;
+// A caption that does not fit shrinks in these steps, but not below a legible size.
+const qreal pointStep = 0.5;
+const qreal smallestPointSize = 9;
+const int smallestPixelSize = 12;
+
 const char normalImage[] = ":/images/5button_normal.png";
 const char pressedImage[] = ":/images/5button_mousedown.png";
 const char disabledImage[] = ":/images/5button_disabled.png";
@@ -22,6 +33,31 @@ const char disabledImage[] = ":/images/5button_disabled.png";
 const int normalState = 1;
 const int pressedState = 2;
 const int dimmedState = 4;
+
+// Whether the caption, drawn centred in a box of \a size, stays inside it: its advance, its
+// ink with the glyphs' overhangs, and the line's ascent plus descent.
+bool captionFits(const QFontMetrics &metrics, const QString &caption, const QSize &size)
+{
+    const int advance = metrics.horizontalAdvance(caption);
+    const QRect ink = metrics.boundingRect(caption).translated((size.width() - advance) / 2, 0);
+    return metrics.height() <= size.height() && advance <= size.width() && ink.left() >= 0 &&
+           ink.right() < size.width();
+}
+
+// One size smaller, or false when the font is at its smallest already.
+bool shrink(QFont &font)
+{
+    if (font.pixelSize() > 0) {
+        if (font.pixelSize() <= smallestPixelSize)
+            return false;
+        font.setPixelSize(font.pixelSize() - 1);
+        return true;
+    }
+    if (font.pointSizeF() <= smallestPointSize)
+        return false;
+    font.setPointSizeF(qMax(smallestPointSize, font.pointSizeF() - pointStep));
+    return true;
+}
 } // namespace
 
 CustomButton::CustomButton(QWidget *parent)
@@ -70,6 +106,41 @@ QColor CustomButton::getTextColor() const
     }
 }
 
+QRect CustomButton::captionRect() const
+{
+    // From below the face's top outline down to its bottom outline, or to the button's lower
+    // edge when the button is too short to show all of the face.
+    const int top = faceOffset + faceOutline;
+    const int bottom = qMin(height(), faceBottom - faceOutline);
+    return QRect(captionSideMargin, top, canvasWidth - 2 * captionSideMargin,
+                 qMax(0, bottom - top));
+}
+
+QFont CustomButton::captionFont() const
+{
+    return fittedCaption().first;
+}
+
+QString CustomButton::captionText() const
+{
+    return fittedCaption().second;
+}
+
+std::pair<QFont, QString> CustomButton::fittedCaption() const
+{
+    const QSize box = captionRect().size();
+    const QString caption = text();
+    QFont font = this->font();
+    // Measured on the picture that the caption is drawn into, with its resolution.
+    while (!captionFits(QFontMetrics(font, canvas), caption, box)) {
+        if (!shrink(font)) {
+            const QFontMetrics metrics(font, canvas);
+            return {font, metrics.elidedText(caption, Qt::ElideRight, box.width())};
+        }
+    }
+    return {font, caption};
+}
+
 void CustomButton::pressAnimal(int frame)
 {
     renderCanvas(QString::fromLatin1(pressedImage), frame);
@@ -90,9 +161,10 @@ void CustomButton::renderCanvas(const QString &imagePath, int y)
 
     // The caption box follows the widget's height, not the face, so the caption stays put
     // while the pressed face slides up behind it.
+    const auto [fittedFont, caption] = fittedCaption();
     painter.setPen(getTextColor());
-    painter.setFont(font());
-    painter.drawText(QRect(0, height() - 35, canvasWidth, 38), Qt::AlignCenter, text());
+    painter.setFont(fittedFont);
+    painter.drawText(captionRect(), Qt::AlignCenter, caption);
     painter.end();
 
     update();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPushButton>
 #include <QTimeLine>
+#include <utility>
 
 class QPixmap;
 
@@ -22,6 +24,11 @@ namespace QuilletToolBar {
     Presses inside the rectangle held by the dynamic property "unclickRange" (a QRect in
     button coordinates, edges included) are ignored. The button reads the property but
     never sets it.
+
+    The caption is drawn centred in captionRect(), the inside of the face, in the largest size
+    up to the button's own font that lets it fit there with its descenders (captionFont());
+    a caption too long even at the smallest size is cut short with an ellipsis
+    (captionText()).
 
     Changing the text, the font or the enabled state does not re-render the picture; call
     drawNormal() afterwards to have the change seen at once. A press that ends without a
@@ -44,6 +51,15 @@ public:
     void drawDisable();
     //! The caption colour of the current state and enabled state.
     QColor getTextColor() const;
+    //! Where the caption goes: inside the face's outline, as far as the button shows it.
+    QRect captionRect() const;
+    //! The font the caption is drawn with: the button's font, made smaller in steps until
+    //! the caption fits captionRect() (its advance, its ink and the font's ascent plus
+    //! descent), but never below a legible size.
+    QFont captionFont() const;
+    //! The caption as drawn: the button's text, cut short with an ellipsis when it does not
+    //! fit even in the smallest font.
+    QString captionText() const;
 
 protected slots:
     //! Renders the pressed face at vertical offset \a frame and the caption.
@@ -61,6 +77,7 @@ protected:
 private:
     void renderCanvas(const QString &imagePath, int y);
     void dropPress();
+    std::pair<QFont, QString> fittedCaption() const;
 
     int state;
     QPixmap *canvas;

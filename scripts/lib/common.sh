@@ -42,10 +42,23 @@ ensure_packages() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build_tree DIR [cmake options...]: configures (once) and builds the project in DIR.
-build_tree() {
+# configure_tree DIR [cmake options...]: configures (once) the project's build tree in DIR.
+configure_tree() {
     local dir=$1
     shift
     cmake -S "$CRATEMAN_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+}
+
+# build_tree DIR [cmake options...]: configures (once) and builds the project in DIR.
+build_tree() {
+    configure_tree "$@"
+    cmake --build "$1" -j "$(nproc)"
+}
+
+# build_targets DIR TARGET...: builds only the named targets (and what they need) in a
+# configured tree.
+build_targets() {
+    local dir=$1
+    shift
+    cmake --build "$dir" -j "$(nproc)" --target "$@"
 }

@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <functional>
 
@@ -92,6 +93,8 @@ class tst_ToolbarHookup : public QObject
 
 private slots:
     void barIsSetUpOnTheWindow();
+    void contentEndsWhereTheBarBegins_data();
+    void contentEndsWhereTheBarBegins();
     void commandsOfferedAtEachStep_data();
     void commandsOfferedAtEachStep();
     void dispatchDisablesEverythingFirst_data();
@@ -120,6 +123,62 @@ void tst_ToolbarHookup::barIsSetUpOnTheWindow()
         texts << button->text();
     QCOMPARE(texts, QStringList({"Quit", "Install", "Remove", "Update", "Upgrade"}));
     QCOMPARE(app.commandsEnabled(), allPackagesCommands);
+}
+
+void tst_ToolbarHookup::contentEndsWhereTheBarBegins_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("searchFocused");
+    QTest::addColumn<int>("spacer");
+
+    QTest::addRow("idle, keyboard spacer shown") << false << true << 350;
+    QTest::addRow("idle, keyboard spacer hidden") << false << false << 28;
+    QTest::addRow("during a run, keyboard spacer shown") << true << true << 350;
+    QTest::addRow("during a run, keyboard spacer hidden") << true << false << 28;
+}
+
+void tst_ToolbarHookup::contentEndsWhereTheBarBegins()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, searchFocused);
+    QFETCH(int, spacer);
+
+    AppFixture app;
+    QVERIFY(startAndList(app, "release 1; " + completes));
+    QVERIFY(settled(app));
+    app.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
+    // Focus in the search field shows the keyboard spacer; leaving it hides the spacer.
+    app.search()->setFocus();
+    if (!searchFocused)
+        app.list()->setFocus();
+    if (running) {
+        app.list()->setCurrentRow(0);
+        app.window->clicktoolbarButton(1);
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 2);
+    }
+
+    QWidget *window = app.window.get();
+    auto *layout = window->findChild<QVBoxLayout *>("verticalLayout");
+    QVERIFY(layout);
+    QTRY_COMPARE(layout->itemAt(layout->count() - 1)->geometry().height(), spacer);
+
+    auto *bar = window->findChild<QuilletToolBar::BottomBarWidget *>();
+    QVERIFY(bar);
+    const int barTop = bar->geometry().top();
+    QCOMPARE(barTop, 925);
+    const auto inWindow = [window](const QWidget *widget) {
+        return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    };
+    // The content ends where the bar begins; the list and the pane lie above it.
+    QCOMPARE(inWindow(window->findChild<QWidget *>("centralWidget")).bottom(), barTop - 1);
+    QVERIFY2(inWindow(app.list()).bottom() < barTop,
+             qPrintable(QString::number(inWindow(app.list()).bottom())));
+    QVERIFY2(inWindow(app.pane()).bottom() < barTop,
+             qPrintable(QString::number(inWindow(app.pane()).bottom())));
+    QVERIFY(app.pane()->height() > 0);
+    QVERIFY(app.list()->height() > 0);
+    app.sandbox.release("1");
 }
 
 void tst_ToolbarHookup::commandsOfferedAtEachStep_data()

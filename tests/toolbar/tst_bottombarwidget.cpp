@@ -105,6 +105,17 @@ struct Host
 
 const QList<bool> allEnabled{true, true, true, true, true};
 
+// Whether \a text, drawn centred in \a box, stays inside it: its advance and its ink across,
+// the font's ascent plus descent down.
+bool fitsCentred(const QFontMetrics &metrics, const QString &text, const QRect &box)
+{
+    const int advance = metrics.horizontalAdvance(text);
+    const QRect ink =
+        metrics.boundingRect(text).translated(box.left() + (box.width() - advance) / 2, 0);
+    return advance <= box.width() && ink.left() >= box.left() && ink.right() <= box.right() &&
+           metrics.ascent() + metrics.descent() <= box.height();
+}
+
 // How far the platform moves a popup window from where it was put when it shows it; the
 // offscreen platform gives every window a small frame.
 QPoint shownPopupShift()
@@ -140,6 +151,8 @@ private slots:
     void setStringListDoesNotRedraw();
     void setStringRules_data();
     void setStringRules();
+    void captionFitsItsButton_data();
+    void captionFitsItsButton();
     void setEnableRules_data();
     void setEnableRules();
     void setBaseBarIdRules_data();
@@ -560,6 +573,66 @@ void tst_BottomBarWidget::setStringRules()
     // A caption set on a button is drawn at once.
     QCOMPARE(Pixels::grab(*host.button(1)) != before, captions.at(1) == QLatin1String("X"));
     QCOMPARE(host.storedCaptions(id), stored);
+}
+
+void tst_BottomBarWidget::captionFitsItsButton_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("cutShort");
+
+    QTest::addRow("Quit") << 0 << "Quit" << false;
+    QTest::addRow("Install") << 1 << "Install" << false;
+    QTest::addRow("Remove") << 2 << "Remove" << false;
+    QTest::addRow("Update") << 3 << "Update" << false;
+    QTest::addRow("Upgrade, with descenders") << 4 << "Upgrade" << false;
+    QTest::addRow("long caption") << 2 << "Reconfiguring" << false;
+    QTest::addRow("too long for any size") << 1 << "Install every package that is offered" << true;
+}
+
+void tst_BottomBarWidget::captionFitsItsButton()
+{
+    QFETCH(int, position);
+    QFETCH(QString, caption);
+    QFETCH(bool, cutShort);
+
+    Host host;
+    host.bar->setString(position, caption, 0);
+    CustomButton *button = host.button(position);
+    QCOMPARE(button->text(), caption);
+
+    // The caption's box lies in the part of the face that the 63-row button shows, and is no
+    // smaller than where the tests look for captions.
+    const QRect box = button->captionRect();
+    QVERIFY(QRect(0, 26, 111, 37).contains(box));
+    QVERIFY(box.contains(captionArea));
+
+    // Measured with the font the button draws with, the caption as drawn fits the box, its
+    // descenders included.
+    const QFont font = button->captionFont();
+    const QString drawn = button->captionText();
+    QVERIFY2(fitsCentred(QFontMetrics(font), drawn, box), qPrintable(drawn));
+    // Never larger than the bar's 20 points, and no smaller than it has to be.
+    QVERIFY(font.pointSizeF() <= 20);
+    if (cutShort) {
+        QVERIFY(drawn.endsWith(QChar(0x2026)));
+        QVERIFY(drawn.size() < caption.size());
+    } else {
+        QCOMPARE(drawn, caption);
+        if (font.pointSizeF() < 20) {
+            QFont larger = font;
+            larger.setPointSizeF(font.pointSizeF() + 1);
+            QVERIFY(!fitsCentred(QFontMetrics(larger), caption, box));
+        }
+    }
+
+    // Nothing of the caption reaches the face's sides, between its outline and the box.
+    const QImage image = Pixels::grab(*button);
+    for (int y = 36; y <= 52; ++y) {
+        for (int x : {2, 3, 4, 106, 107, 108})
+            QVERIFY2(Pixels::isLight(image.pixel(x, y)),
+                     qPrintable(QString("%1, %2").arg(x).arg(y)));
+    }
 }
 
 void tst_BottomBarWidget::setEnableRules_data()

@@ -24,11 +24,12 @@ const QRect captionArea(5, 31, 101, 28);
 const QPoint tapPos(10, 30);
 
 // The row where the dark pressed face begins, or -1 if it is not drawn. The light normal
-// face has a dark outline too, but only two rows of it.
+// face has a dark outline too, but only two rows of it. Looked for left of the caption,
+// which reaches up to the face's top outline.
 int pressedFaceTop(const QImage &image)
 {
     for (int row = 0; row <= 26; ++row) {
-        if (Pixels::isDark(image.pixel(55, row)) && Pixels::isDark(image.pixel(55, row + 8)))
+        if (Pixels::isDark(image.pixel(8, row)) && Pixels::isDark(image.pixel(8, row + 8)))
             return row;
     }
     return -1;
@@ -88,6 +89,8 @@ private slots:
     void pressWithoutUsableRangeAnimates_data();
     void pressWithoutUsableRangeAnimates();
     void textChangeShowsOnlyAfterDrawNormal();
+    void captionShrinksToItsBox_data();
+    void captionShrinksToItsBox();
     void largerButtonShowsPictureInTopLeftCorner();
     void styleDropsOnlyTheFocusFrame_data();
     void styleDropsOnlyTheFocusFrame();
@@ -277,6 +280,53 @@ void tst_CustomButton::pressWithoutUsableRangeAnimates()
     QTRY_COMPARE(pressedFaceTop(Pixels::grab(*host.button)), 0);
     QTest::mouseRelease(host.button, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(clicked.count(), 1);
+}
+
+void tst_CustomButton::captionShrinksToItsBox_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("inPixels");
+
+    QTest::addRow("bar's button, font in points") << 63 << false;
+    QTest::addRow("bar's button, font in pixels") << 63 << true;
+    QTest::addRow("button showing the whole picture") << 64 << false;
+    QTest::addRow("button shorter than its face") << 50 << false;
+}
+
+void tst_CustomButton::captionShrinksToItsBox()
+{
+    QFETCH(int, height);
+    QFETCH(bool, inPixels);
+
+    Host host;
+    QFont font;
+    if (inPixels)
+        font.setPixelSize(40);
+    else
+        font.setPointSize(30);
+    host.button->setFont(font);
+    host.button->setText(QStringLiteral("Upgrade"));
+    host.button->resize(111, height);
+
+    // The box lies inside the face as far as the button shows it, and ends with the button.
+    const QRect box = host.button->captionRect();
+    QVERIFY(QRect(0, 26, 111, 38).contains(box));
+    QVERIFY(box.bottom() < height);
+    QVERIFY(box.height() > 0);
+
+    const QFont drawn = host.button->captionFont();
+    const QFontMetrics metrics(drawn);
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("Upgrade")) <= box.width());
+    QVERIFY(metrics.ascent() + metrics.descent() <= box.height());
+    // The font keeps its kind of size and only ever shrinks.
+    if (inPixels) {
+        QVERIFY(drawn.pixelSize() > 0);
+        QVERIFY(drawn.pixelSize() < 40);
+    } else {
+        QVERIFY(drawn.pointSizeF() < 30);
+    }
+    QCOMPARE(drawn.family(), font.family());
+    QCOMPARE(host.button->captionText(), QStringLiteral("Upgrade"));
 }
 
 void tst_CustomButton::textChangeShowsOnlyAfterDrawNormal()

@@ -36,11 +36,12 @@ const QString boxTitle = QStringLiteral("Busy");
 const QString boxText = QStringLiteral("A box in front of the bar.");
 
 // The row where the dark pressed face begins, or -1 if it is not drawn. The light normal
-// face has a dark outline too, but only two rows of it.
+// face has a dark outline too, but only two rows of it. Looked for left of the caption,
+// which reaches up to the face's top outline.
 int pressedFaceTop(const QImage &image)
 {
     for (int row = 0; row <= 26; ++row) {
-        if (Pixels::isDark(image.pixel(55, row)) && Pixels::isDark(image.pixel(55, row + 8)))
+        if (Pixels::isDark(image.pixel(8, row)) && Pixels::isDark(image.pixel(8, row + 8)))
             return row;
     }
     return -1;
