@@ -8,11 +8,11 @@ CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils
     fonts-dejavu-core)
 
-# What the device build adds: the cross compilers and Qt for the device's architecture
-# (Debian multiarch installs them beside the native ones), the user-mode emulator that runs
-# its tests, and file to check what was built.
+# What the device build adds: the cross compilers for the device's architecture, the
+# user-mode emulator that runs its tests and the archive, file to check what was built, and
+# dbus-monitor to hear the archive's program on the bus.
 CRATEMAN_DEVICE_ARCH=armel
-CRATEMAN_DEVICE_PACKAGES=(crossbuild-essential-armel qemu-user-static file)
+CRATEMAN_DEVICE_PACKAGES=(crossbuild-essential-armel qemu-user-static file dbus-bin)
 
 # Runs a command as root, through sudo when not root already.
 as_root() {
