@@ -6,16 +6,18 @@
 #include "operationverdict.h"
 #include "packagelistdelegate.h"
 #include "qcopchannel.h"
+#include "sourcefiles.h"
 #include "ui_mainwindow.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QDebug>
-#include <QDirIterator>
+#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -44,6 +46,21 @@ const int toolbarTop = 925;
 QString packageName(const QString &entryText)
 {
     return entryText.split(QStringLiteral(" - "), Qt::KeepEmptyParts).first();
+}
+
+// Whether a name can go to the tool as the very bytes that it listed: the text was read as
+// UTF-8, so a byte that was no UTF-8 stands as U+FFFD and cannot be given back. White space
+// and control characters would not survive the tool's own parsing, and a leading "-" would
+// be read as one of its options.
+bool canPassBack(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name) {
+        if (c == QChar::ReplacementCharacter || c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
 }
 
 // Drops lines from the end up to and including the last completion line. Returns false, with
@@ -137,8 +154,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     // unless it has gone silent and the user chooses to stop it.
     if (currentRun == Run::Operation && ipkgProcess.state() != QProcess::NotRunning) {
         event->ignore();
-        // Quit stays offered for as long as the tool works.
+        // Quit stays offered for as long as the tool works, and the request stands: the
+        // window closes once the run is over and its box has been dismissed.
         bottomBar->setEnable(Quit, true, 0);
+        quitWhenRunEnds = true;
+        // A request repeated while the box is open (a second signal, say) adds no box.
+        if (waitBoxOpen)
+            return;
+        const QScopedValueRollback<bool> boxOpen(waitBoxOpen, true);
         if (ipkgProcess.isSilent() && !ipkgProcess.isStopping()) {
             askToStopSilentTool();
             return;
@@ -191,6 +214,8 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
                                              "Packages may not be installed correctly."),
                               QMessageBox::Ok, QMessageBox::NoButton);
     }
+    if (closeIfQuitWaited())
+        return;
     switch (currentRun) {
     case Run::Operation:
         // Packages may have changed in part: show what is there now, with the stopped run's
@@ -199,13 +224,30 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
         radioButton_show_all_toggled(true);
         break;
     case Run::List:
-        setRadioButtonsEnabled(true);
-        bottomBar->setEnable(Quit, true, 0);
-        break;
     case Run::Bootstrap:
-        bottomBar->setEnable(Quit, true, 0);
+        giveControlsBack();
         break;
     }
+}
+
+void MainWindow::giveControlsBack()
+{
+    // With no package tool yet, there is nothing to list and nothing to run.
+    if (currentRun == Run::Bootstrap) {
+        bottomBar->setEnable(Quit, true, 0);
+        return;
+    }
+    setRadioButtonsEnabled(true);
+    enableCommandsForMode();
+}
+
+bool MainWindow::closeIfQuitWaited()
+{
+    if (!quitWhenRunEnds)
+        return false;
+    quitWhenRunEnds = false;
+    close();
+    return true;
 }
 
 // ---- Command toolbar ----
@@ -236,9 +278,14 @@ void MainWindow::setCommandsEnabled(bool quit, bool install, bool remove, bool u
     bottomBar->setEnable(Upgrade, upgrade, 0);
 }
 
-// All packages offer Quit, Install and Update; installed packages all five.
+// All packages offer Quit, Install and Update; installed packages all five; the sources Quit
+// alone.
 void MainWindow::enableCommandsForMode()
 {
+    if (ui->radioButton_show_repositories->isChecked()) {
+        setCommandsEnabled(true, false, false, false, false);
+        return;
+    }
     setCommandsEnabled(true, true, true, true, true);
     if (ui->radioButton_show_all->isChecked()) {
         bottomBar->setEnable(Remove, false, 0);
@@ -438,9 +485,13 @@ void MainWindow::processError(QProcess::ProcessError err)
     }
     QMessageBox::information(nullptr, title, text, QMessageBox::Ok, QMessageBox::NoButton);
     bottomBar->setEnable(Quit, true, 0);
-    // A list that never started leaves nothing to wait for: another list can be chosen.
-    if (err == QProcess::FailedToStart && currentRun == Run::List)
-        setRadioButtonsEnabled(true);
+    // A run that never started sends no finished(), so nothing else would give the controls
+    // back. (A crash is followed by finished(), whose handler does.)
+    if (err == QProcess::FailedToStart) {
+        disconnectFinished();
+        if (!closeIfQuitWaited())
+            giveControlsBack();
+    }
 }
 
 // ---- Lists and search ----
@@ -471,34 +522,15 @@ void MainWindow::showSourcesList()
     QListWidget *list = ui->listWidget_main;
     list->clear();
     listDelegate->setSample(-1);
-    QDirIterator entries(DevicePaths::ipkgConfigDir());
-    while (entries.hasNext()) {
-        QFile file(entries.next());
-        // What cannot be opened (".", "..", sub-directories, unreadable files) adds nothing.
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // Only the first 512 bytes of a source file are looked at, up to a zero byte.
-        QByteArray bytes = file.read(512);
-        const int zero = bytes.indexOf('\0');
-        if (zero >= 0)
-            bytes.truncate(zero);
-        const QStringList lines =
-            QString::fromLatin1(bytes).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const QStringList sourceLines = lines.filter(QStringLiteral("src"));
-        if (sourceLines.isEmpty())
-            continue;
-        const QString line = sourceLines.first();
-        qDebug() << line;
-        QStringView source = QStringView(line).trimmed();
-        // A source is commented out with any number of "#" and spaces before it; the entry
-        // shows it as it would read switched on.
-        const bool commentedOut = source.startsWith(QLatin1Char('#'));
-        while (!source.isEmpty() &&
-               (source.front() == QLatin1Char('#') || source.front().isSpace()))
-            source = source.sliced(1);
-        auto *entry = new QListWidgetItem(source.mid(3).toString(), list);
+    // Every file of the configuration directory, as the tool reads them.
+    QDir dir(DevicePaths::ipkgConfigDir());
+    QStringList paths;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        paths << dir.filePath(name);
+    for (const SourceFiles::Source &source : SourceFiles(paths).read()) {
+        auto *entry = new QListWidgetItem(source.entryText(), list);
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        entry->setData(Qt::CheckStateRole, commentedOut ? Qt::Unchecked : Qt::Checked);
+        entry->setData(Qt::CheckStateRole, source.enabled ? Qt::Checked : Qt::Unchecked);
     }
     // The widest entry sizes every row, so that each address can be scrolled into view; there
     // are few, so each is measured as drawn.
@@ -520,9 +552,8 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
                               QMessageBox::NoButton);
-        // Not a dead end: another list can be chosen, or the program left.
-        setRadioButtonsEnabled(true);
-        bottomBar->setEnable(Quit, true, 0);
+        // Not a dead end: another list can be chosen, or a command given.
+        giveControlsBack();
         return;
     }
     const QStringList lines = ipkgProcess.outputLines();
@@ -542,9 +573,9 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
                                          "understood.  Unable to get package list."),
                           QMessageBox::Ok, QMessageBox::NoButton);
     disconnectFinished();
-    // Give the user a way on: another list can be chosen, or the program left.
-    setRadioButtonsEnabled(true);
-    bottomBar->setEnable(Quit, true, 0);
+    // Give the user a way on: another list can be chosen, or a command given (an update may
+    // be what the tool needs).
+    giveControlsBack();
 }
 
 bool MainWindow::parsePackageLines(const QStringList &output)
@@ -589,8 +620,7 @@ void MainWindow::operation_helper(QString command)
     const QList<QListWidgetItem *> selected = ui->listWidget_main->selectedItems();
     for (const QListWidgetItem *entry : selected) {
         const QString name = packageName(entry->data(Qt::DisplayRole).toString());
-        // The tool would read such a name as one of its options.
-        if (name.startsWith(QLatin1Char('-'))) {
+        if (!canPassBack(name)) {
             QMessageBox::critical(
                 this, QStringLiteral("Invalid Package Name"),
                 QStringLiteral("The selected entry \"%1\" is not a valid package name.\nNothing "
@@ -623,6 +653,10 @@ void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
                               QStringLiteral("Ipkg crashed while trying to install packages.\n"
                                              "Packages may not have installed correctly."),
                               QMessageBox::Ok, QMessageBox::NoButton);
+        // No handler of this run may answer the next one.
+        disconnectFinished();
+        if (!closeIfQuitWaited())
+            giveControlsBack();
         return;
     }
     const OperationVerdict verdict(ipkgProcess.outputLines(), exitCode);
@@ -632,13 +666,16 @@ void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
         QMessageBox::information(this, QStringLiteral("Ipkg Completed!"),
                                  QStringLiteral("Packages succesfully installed."), QMessageBox::Ok,
                                  QMessageBox::NoButton);
-        radioButton_show_all_toggled(true);
+        if (!closeIfQuitWaited())
+            radioButton_show_all_toggled(true);
         return;
     }
     QMessageBox::critical(this, QStringLiteral("Ipkg failed!"),
                           QStringLiteral("Ipkg did not respond as expected.\n Packages may not "
                                          "be installed correctly."),
                           QMessageBox::Ok, QMessageBox::NoButton);
+    if (closeIfQuitWaited())
+        return;
     setRadioButtonsEnabled(true);
     enableCommandsForMode();
 }
@@ -661,7 +698,8 @@ void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
                                   QMessageBox::Ok, QMessageBox::NoButton);
     }
     disconnectFinished();
-    radioButton_show_all_toggled(true);
+    if (!closeIfQuitWaited())
+        radioButton_show_all_toggled(true);
 }
 
 // ---- Bootstrap of a missing package tool ----

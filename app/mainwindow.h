@@ -72,6 +72,10 @@ private:
     void showSourcesList();
     bool parsePackageLines(const QStringList &output);
     void askToStopSilentTool();
+    // The modes and the commands of the current mode, after a run that gave no result.
+    void giveControlsBack();
+    // Closes the window when a close request waited for the run that has just ended.
+    bool closeIfQuitWaited();
     void appendPaneLine(const QString &line);
 
     Ui_MainWindow *ui;
@@ -91,4 +95,7 @@ private:
     // output in the pane, and its own list output stays out of it.
     bool keepOutputOnReload = false;
     bool listIntoPane = true;
+    // A close request came during a package operation; the box that asks to wait is open.
+    bool quitWhenRunEnds = false;
+    bool waitBoxOpen = false;
 };

@@ -3,7 +3,9 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <signal.h>
 #include <unistd.h>
@@ -25,9 +27,18 @@ const QString cutMark = QStringLiteral(" [line cut]");
 
 ToolRun::ToolRun(QObject *parent) : QObject(parent)
 {
-    // Runs in the child between fork and exec: the tool leads a group of its own, so that
-    // stopping it reaches whatever it starts.
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Runs in the child between fork and exec. The tool leads a session of its own, and so a
+    // process group whose id is its pid: stopping it reaches whatever it starts, and no
+    // hang-up of the window's terminal or session reaches it. It ignores SIGPIPE, as what it
+    // starts inherits: should the window die (killed, crashed), its writes to the output
+    // pipes fail with EPIPE instead of killing it halfway through a package operation.
+    m_process.setChildProcessModifier([] {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, nullptr);
+        ::setsid();
+    });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readChannel(Output); });
     connect(&m_process, &QProcess::readyReadStandardError, this, [this] { readChannel(Error); });
     connect(&m_process, &QProcess::finished, this, &ToolRun::processFinished);
@@ -79,17 +90,17 @@ void ToolRun::start(const QString &program, const QStringList &arguments)
     m_paneDropped = false;
     m_paneLineLength = 0;
     m_paneLineCut = false;
+    m_paneCarry[Output].clear();
+    m_paneCarry[Error].clear();
     m_group = 0;
     m_sinceWritten.start();
 
     m_process.start(program, arguments, QIODevice::ReadWrite);
     // The tool must never wait for an answer from us: a question it asks reads end-of-file.
     m_process.closeWriteChannel();
+    // The child makes its group itself: a setpgid() from this side could come first and then
+    // make its setsid() fail. Until the child has done so, signalGroup() reaches it by pid.
     m_group = m_process.processId();
-    // Also from this side, so that the group exists even before the child has run its part;
-    // once the child has started the program this fails harmlessly.
-    if (m_group > 0)
-        ::setpgid(m_group, m_group);
 }
 
 void ToolRun::releaseOutput()
@@ -108,7 +119,7 @@ QStringList ToolRun::outputLines() const
         qsizetype length = (lf ? lf : end) - p;
         if (lf && length > 0 && p[length - 1] == '\r')
             --length;
-        QString line = QString::fromLatin1(p, length);
+        QString line = QString::fromUtf8(p, length);
         if (std::memchr(p, '\r', length))
             line.replace(QLatin1Char('\r'), QLatin1Char(' '));
         lines.append(line);
@@ -164,8 +175,12 @@ void ToolRun::end()
 
 void ToolRun::signalGroup(int signal) const
 {
-    if (m_group > 0)
-        ::kill(-m_group, signal);
+    if (m_group <= 0)
+        return;
+    // No such group yet: the child has not reached its setsid().
+    if (::kill(-m_group, signal) != 0 && errno == ESRCH &&
+        m_process.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_group), signal);
 }
 
 void ToolRun::readChannel(Channel channel)
@@ -237,6 +252,8 @@ void ToolRun::feedPane(QByteArray bytes, Channel channel)
                 break;
             at = static_cast<const char *>(lf) - data;
             if (++found > paneLines) {
+                // A character begun before the dropped lines is lost with them.
+                m_paneCarry[channel].clear();
                 m_paneQueue.clear();
                 m_paneOpen.clear();
                 m_paneHasOpenLine = false;
@@ -252,32 +269,64 @@ void ToolRun::feedPane(QByteArray bytes, Channel channel)
     while (size > 0) {
         const char *lf = static_cast<const char *>(std::memchr(data, '\n', size));
         const qsizetype length = lf ? lf - data : size;
-        addPaneSegment(data, length);
+        addPaneSegment(data, length, channel);
         if (!lf)
             break;
+        // A character left unfinished at the end of its line is shown as U+FFFD.
+        addPaneText(QString::fromUtf8(std::exchange(m_paneCarry[channel], QByteArray())));
         endPaneLine();
         data = lf + 1;
         size -= length + 1;
     }
 }
 
-void ToolRun::addPaneSegment(const char *data, qsizetype size)
+void ToolRun::addPaneSegment(const char *data, qsizetype size, Channel channel)
 {
     if (size == 0)
         return;
     m_paneHasOpenLine = true;
     if (m_paneLineCut)
         return;
-    if (m_paneLineLength + size > paneLineCut) {
-        const qsizetype kept = paneLineCut - m_paneLineLength;
-        m_paneOpen += QString::fromLatin1(data, kept);
+    // A line far longer than the cut is decoded only as far as it is shown.
+    const qsizetype wanted = paneLineCut - m_paneLineLength;
+    QByteArray &carry = m_paneCarry[channel];
+    QByteArray bytes = std::exchange(carry, QByteArray());
+    bytes.append(data, std::min(size, 4 * wanted + 4));
+    // A character that the read splits waits for the rest of its bytes in the next read. (Qt
+    // 6.4's stateful decoder would do this, but drops the byte after an unfinished character
+    // that the next read does not complete.)
+    const qsizetype end = bytes.size();
+    qsizetype lead = end - 1;
+    while (lead > 0 && lead > end - 4 && (uchar(bytes.at(lead)) & 0xc0) == 0x80)
+        --lead;
+    const uchar first = uchar(bytes.at(lead));
+    const int length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+    if (first >= 0xc2 && first <= 0xf4 && end - lead < length) {
+        carry = bytes.mid(lead);
+        bytes.truncate(lead);
+    }
+    addPaneText(QString::fromUtf8(bytes));
+}
+
+void ToolRun::addPaneText(QString text)
+{
+    if (text.isEmpty() || m_paneLineCut)
+        return;
+    m_paneHasOpenLine = true;
+    if (m_paneLineLength + text.size() > paneLineCut) {
+        qsizetype kept = paneLineCut - m_paneLineLength;
+        // Never half of a character that takes two UTF-16 units.
+        if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+            --kept;
+        m_paneOpen += QStringView(text).first(kept);
         m_paneOpen += cutMark;
         m_paneLineLength = paneLineCut;
         m_paneLineCut = true;
+        m_paneCarry[m_paneChannel].clear();
         return;
     }
-    m_paneOpen += QString::fromLatin1(data, size);
-    m_paneLineLength += size;
+    m_paneLineLength += int(text.size());
+    m_paneOpen += text;
 }
 
 void ToolRun::endPaneLine()
@@ -335,6 +384,14 @@ void ToolRun::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
         if (m_pendingCr[channel]) {
             m_pendingCr[channel] = false;
             feedPane(QByteArray(1, ' '), channel);
+        }
+        // A character left unfinished at the very end is shown as U+FFFD.
+        const QString rest = QString::fromUtf8(std::exchange(m_paneCarry[channel], QByteArray()));
+        if (!rest.isEmpty()) {
+            if (m_paneHasOpenLine && m_paneChannel != channel)
+                endPaneLine();
+            m_paneChannel = channel;
+            addPaneText(rest);
         }
     }
     flushPane();

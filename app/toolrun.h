@@ -40,8 +40,8 @@ public:
     qint64 processId() const { return m_process.processId(); }
 
     // This run's standard output as lines: split on LF only, a CR right before an LF dropped,
-    // any other CR shown as a space, zero bytes dropped, Latin-1. A final LF ends the last
-    // line and adds no empty one.
+    // any other CR shown as a space, zero bytes dropped, UTF-8 with each invalid byte read as
+    // U+FFFD. A final LF ends the last line and adds no empty one.
     QStringList outputLines() const;
     // Frees the output's bytes once the lines have been taken.
     void releaseOutput();
@@ -76,7 +76,8 @@ private:
     void readChannel(Channel channel);
     void takeBytes(QByteArray bytes, Channel channel);
     void feedPane(QByteArray bytes, Channel channel);
-    void addPaneSegment(const char *data, qsizetype size);
+    void addPaneSegment(const char *data, qsizetype size, Channel channel);
+    void addPaneText(QString text);
     void endPaneLine();
     void schedulePane();
     void flushPane();
@@ -104,6 +105,9 @@ private:
     int m_paneLineLength = 0;
     bool m_paneLineCut = false;
     bool m_pendingCr[2] = {false, false};
+    // Each stream is UTF-8 text of its own: the start of a character that a read split,
+    // until the next read brings the rest.
+    QByteArray m_paneCarry[2];
     QTimer m_paneTimer;
     QElapsedTimer m_sincePane;
 };

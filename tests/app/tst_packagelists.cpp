@@ -3,7 +3,6 @@
 
 #include "appfixture.h"
 
-#include <QDirIterator>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -115,9 +114,18 @@ void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine_data()
         << QStringList{"a - 1", "b - 2"};
     QTest::addRow("completion line split across reads")
         << QStringList{"a - 1\nSuccess", "fully terminated.\n"} << QStringList{"a - 1"};
-    QTest::addRow("Latin-1 text") << QStringList{QString::fromLatin1(
-                                         "caf\xe9 - 1 - cr\xe8me\nSuccessfully terminated.\n")}
-                                  << QStringList{QString::fromUtf8("café - 1 - crème")};
+    // Pieces are the bytes the tool writes, one byte a character.
+    QTest::addRow("UTF-8 text") << QStringList{QString::fromLatin1(
+                                       "caf\xc3\xa9 - 1 - cr\xc3\xa8me \xe2\x82\xac\n"
+                                       "Successfully terminated.\n")}
+                                << QStringList{QString::fromUtf8("café - 1 - crème €")};
+    QTest::addRow("a byte that is no UTF-8 reads as U+FFFD")
+        << QStringList{QString::fromLatin1("caf\xe9 - 1 - x\nSuccessfully terminated.\n")}
+        << QStringList{QString::fromUtf8("caf\uFFFD - 1 - x")};
+    QTest::addRow("a character split across two reads")
+        << QStringList{QString::fromLatin1("caf\xc3"),
+                       QString::fromLatin1("\xa9 - 1 - x\nSuccessfully terminated.\n")}
+        << QStringList{QString::fromUtf8("café - 1 - x")};
 }
 
 void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine()
@@ -253,6 +261,10 @@ void tst_PackageLists::sourcesList()
     app.sandbox.writeFile(dir + "beyond.conf",
                           QByteArray(511, '#') + "\nsrc/gz hidden file:///hidden\n");
     app.sandbox.writeFile(dir + "zero.conf", QByteArray("src/gz zero file:///z\0src more", 30));
+    app.sandbox.writeFile(dir + "usr.conf", "# built from /usr/src/feeds\n"
+                                            "src/gz built http://built.example/feed\n");
+    app.sandbox.writeFile(dir + "big.conf",
+                          "src/gz big http://big.example/feed\n" + QByteArray(70000, '#') + "\n");
     QFile::link(app.sandbox.path(dir + "gone.conf"), app.sandbox.path(dir + "dangling.conf"));
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
@@ -262,18 +274,22 @@ void tst_PackageLists::sourcesList()
     QVERIFY(app.radio("radioButton_show_repositories")->hasFocus());
     QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
 
+    // One entry per source line, whole files read, in the order of the file names.
     QStringList entries;
     for (int row = 0; row < app.list()->count(); ++row) {
         const QListWidgetItem *entry = app.list()->item(row);
         QCOMPARE(entry->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entries << (entry->checkState() == Qt::Checked ? "[x] " : "[ ] ") + entry->text();
     }
-    entries.sort();
     QCOMPARE(entries, QStringList({
+                          "[x] /gz hidden file:///hidden",
+                          "[x] /gz big http://big.example/feed [file cut at 64 KiB]",
+                          "[x] /gz late file:///feeds/late",
+                          "[x] /gz main file:///feeds/main",
+                          "[x] /gz second file:///feeds/second",
                           "[ ] /gz old http://old.example/feed",
                           "[ ] /gz tight http://tight/feed",
-                          "[x] /gz late",
-                          "[x] /gz main file:///feeds/main",
+                          "[x] /gz built http://built.example/feed",
                           "[x] /gz zero file:///z",
                       }));
     QVERIFY(app.boxes.boxes().isEmpty());
@@ -313,15 +329,12 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
     AppFixture app;
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
     const QString dir = QStringLiteral("/opt/etc/ipkg/");
-    for (const char *name : {"a", "b", "c", "d", "e"})
+    // The long entry goes first, before the short ones.
+    app.sandbox.writeFile(dir + "a.conf", "src/gz long http://feeds.example.org/quillet/stable/" +
+                                              QByteArray(80, 'w') + "\n");
+    for (const char *name : {"b", "c", "d", "e"})
         app.sandbox.writeFile(dir + name + ".conf",
                               QByteArray("src/gz ") + name + " file:///" + name + "\n");
-    // The long entry goes first in the directory's order, before the short ones.
-    QDirIterator entries(app.sandbox.path(dir), QDir::Files);
-    QVERIFY(entries.hasNext());
-    const QString first = QDir(app.sandbox.path(dir)).relativeFilePath(entries.next());
-    app.sandbox.writeFile(dir + first, "src/gz long http://feeds.example.org/quillet/stable/" +
-                                           QByteArray(80, 'w') + "\n");
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);

@@ -35,10 +35,13 @@ private slots:
     void argumentsComeFromTheSelection_data();
     void argumentsComeFromTheSelection();
     void optionLikeNameIsNeverPassed();
+    void nameGoesBackAsTheListedBytes();
+    void nameThatCannotGoBackExactlyIsRefused_data();
+    void nameThatCannotGoBackExactlyIsRefused();
     void operationOutcome_data();
     void operationOutcome();
     void failedOperationKeepsOutputAndGivesControlsBack();
-    void operationCrashLeavesControlsDisabled();
+    void operationCrashGivesControlsBack();
     void toolQuestionGetsEndOfInput();
     void toolIsToldNeverToAsk_data();
     void toolIsToldNeverToAsk();
@@ -116,6 +119,74 @@ void tst_PackageOperations::optionLikeNameIsNeverPassed()
     QCOMPARE(app.pane()->toPlainText(), "kept");
 }
 
+void tst_PackageOperations::nameGoesBackAsTheListedBytes()
+{
+    AppFixture app;
+    // The tool notes its arguments as bytes, in hex, so that nothing reads them as text.
+    app.sandbox.writeTool("case \"$1\" in\n"
+                          "list) printf 'ut\\303\\251f - 1.0 - caf\\303\\251 cr\\303\\250me "
+                          "\\342\\202\\254\\nSuccessfully terminated.\\n' ;;\n"
+                          "*) printf '%s' \"$3\" | od -An -tx1 | tr -d ' \\n' > \"$ROOT/name\"\n"
+                          "echo 'Successfully terminated.' ;;\nesac");
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    // The description reads as written.
+    QCOMPARE(app.listTexts(), QStringList{QString::fromUtf8("utéf - 1.0 - café crème €")});
+    app.list()->setCurrentRow(0);
+    app.invoke("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QFile name(app.sandbox.path("name"));
+    QVERIFY(name.open(QIODevice::ReadOnly));
+    QCOMPARE(name.readAll(), QByteArray("ut\xc3\xa9"
+                                        "f")
+                                 .toHex());
+}
+
+void tst_PackageOperations::nameThatCannotGoBackExactlyIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QString>("shown");
+
+    // Each is the name part of a listed line, as the tool's bytes.
+    QTest::addRow("a byte that is no UTF-8") << QByteArray("caf\\351") << "caf\uFFFD";
+    QTest::addRow("U+FFFD itself") << QByteArray("a\\357\\277\\275b") << "a\uFFFDb";
+    QTest::addRow("a space") << QByteArray("two words") << "two words";
+    QTest::addRow("a tab") << QByteArray("tab\\tbed") << "tab\tbed";
+    QTest::addRow("a control character") << QByteArray("bell\\007") << "bell\a";
+    QTest::addRow("a no-break space") << QByteArray("nb\\302\\240sp") << "nb\u00A0sp";
+}
+
+void tst_PackageOperations::nameThatCannotGoBackExactlyIsRefused()
+{
+    QFETCH(QByteArray, listed);
+    QFETCH(QString, shown);
+
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in\n"
+                          "list) printf '" +
+                          listed +
+                          " - 1.0 - x\\nSuccessfully terminated.\\n' ;;\n"
+                          "*) echo 'Successfully terminated.' ;;\nesac");
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.listTexts(), QStringList{shown + " - 1.0 - x"});
+    app.list()->setCurrentRow(0);
+    app.pane()->setPlainText("kept");
+    app.dispatch("pushButton_install_clicked");
+
+    QCOMPARE(app.boxes.boxes().size(), 1);
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.title, "Invalid Package Name");
+    QCOMPARE(box.text, "The selected entry \"" + shown +
+                           "\" is not a valid package name.\nNothing was done.");
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    // Nothing ran, and everything is offered again.
+    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
+    QCOMPARE(app.pane()->toPlainText(), "kept");
+}
+
 void tst_PackageOperations::operationOutcome_data()
 {
     QTest::addColumn<QByteArray>("commands");
@@ -190,10 +261,10 @@ void tst_PackageOperations::operationOutcome()
 void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
 {
     AppFixture app;
-    // The pane shows what the tool wrote on both its streams, in order, however it came; zero
-    // bytes are left out.
+    // The pane shows what the tool wrote on both its streams, in order, however it came, as
+    // UTF-8 text; zero bytes are left out.
     const QStringList pieces{"Installing alpha (1.0) to root...\nDownlo",
-                             QString::fromLatin1("ading file:///feed/alpha.ipk\n\xe9tape\n")};
+                             QString::fromLatin1("ading file:///feed/alpha.ipk\n\xc3\xa9tape\n")};
     startWithList(app, Sandbox::chunkedOutput(pieces, "echo 'to the error stream' >&2\n"
                                                       "release 2\n"
                                                       "printf 'cut\\000after zero\\n'"));
@@ -206,9 +277,9 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
 
     QCOMPARE(app.pane()->toPlainText(),
-             QString::fromLatin1("Installing alpha (1.0) to root...\n"
-                                 "Downloading file:///feed/alpha.ipk\n\xe9tape\n"
-                                 "to the error stream\ncutafter zero\n"));
+             QString::fromUtf8("Installing alpha (1.0) to root...\n"
+                               "Downloading file:///feed/alpha.ipk\nétape\n"
+                               "to the error stream\ncutafter zero\n"));
     QCOMPARE(app.listTexts(), QStringList({"alpha - 1.0 - First package", "beta - 2.0 - Second",
                                            "plainentry", "-oops - 1 - a name like an option"}));
     QVERIFY(app.list()->selectedItems().isEmpty());
@@ -216,7 +287,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
     QCOMPARE(app.sandbox.toolRuns().size(), 2);
 }
 
-void tst_PackageOperations::operationCrashLeavesControlsDisabled()
+void tst_PackageOperations::operationCrashGivesControlsBack()
 {
     AppFixture app;
     startWithList(app, "echo 'Installing'; kill -SEGV $$");
@@ -226,7 +297,9 @@ void tst_PackageOperations::operationCrashLeavesControlsDisabled()
     QCOMPARE(app.boxes.boxes().at(1).text, "Ipkg crashed while trying to install packages.\n"
                                            "Packages may not have installed correctly.");
     QCOMPARE(app.boxes.boxes().at(1).icon, QMessageBox::Critical);
-    QCOMPARE(app.radiosEnabled(), allDisabled);
+    // After its box, the modes and the mode's commands are back; nothing is reloaded.
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
     QCOMPARE(app.sandbox.toolRuns().size(), 2);
     QCOMPARE(app.pane()->toPlainText(), "Installing\n");
 }

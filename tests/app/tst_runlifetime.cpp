@@ -34,6 +34,8 @@ private slots:
     void silentOperationCanBeStopped();
     void quitEndsTheRunsGroup_data();
     void quitEndsTheRunsGroup();
+    void quitThatWaitedEndsTheProgramAfterTheRun_data();
+    void quitThatWaitedEndsTheProgramAfterTheRun();
 };
 
 void tst_RunLifetime::silentOperationCanBeStopped_data()
@@ -94,7 +96,8 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QVERIFY(!ChildProcess::gone(child));
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
-    // Stop Ipkg ends the tool and its child, says so, and reloads the list.
+    // Stop Ipkg ends the tool and its child and says so; the Quit that asked stands, so the
+    // window then closes, with no reload.
     app.boxes.clear();
     app.boxes.setAnswer("Stop Ipkg");
     app.key(Qt::Key_F1);
@@ -105,14 +108,9 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(stopped.icon, QMessageBox::Critical);
     QCOMPARE(stopped.parent, app.window.get());
     QTRY_VERIFY(ChildProcess::gone(child));
-    QTRY_COMPARE(app.sandbox.toolRuns(),
-                 QStringList({"list", "list_installed", run, "list_installed"}));
-    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
-    QCOMPARE(app.commandsEnabled(), QList<bool>(5, true));
-    // The reload keeps what the stopped run said in view, and adds its list to the list only.
+    QTRY_VERIFY(!app.window->isVisible());
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed", run}));
     QCOMPARE(app.pane()->toPlainText(), "Downloading\nIpkg was stopped.\n");
-    QVERIFY(app.list()->count() > 0);
-    QVERIFY(app.window->isVisible());
 }
 
 void tst_RunLifetime::quitEndsTheRunsGroup_data()
@@ -143,6 +141,67 @@ void tst_RunLifetime::quitEndsTheRunsGroup()
     QTRY_VERIFY(ChildProcess::gone(child));
     app.window.reset();
     QCOMPARE(app.boxes.boxes().size(), bootstrap ? 1 : 0);
+}
+
+void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("outcome");
+    QTest::addColumn<QStringList>("resultBoxes");
+
+    const QByteArray completes = "echo 'Successfully terminated.'";
+    QTest::addRow("Quit, install completed")
+        << true << 1 << completes << QStringList{"Ipkg Completed!"};
+    QTest::addRow("close request, install completed")
+        << false << 1 << completes << QStringList{"Ipkg Completed!"};
+    QTest::addRow("Quit, remove failed")
+        << true << 2 << QByteArray("echo 'No packages removed.'; echo 'Successfully terminated.'")
+        << QStringList{"Ipkg failed!"};
+    QTest::addRow("Quit, upgrade crashed")
+        << true << 4 << QByteArray("kill -SEGV $$") << QStringList({"Crashed", "Ipkg Crashed!"});
+    // A successful update shows no box: the window closes as soon as it has ended.
+    QTest::addRow("Quit, update completed") << true << 3 << completes << QStringList{};
+    QTest::addRow("close request, update failed")
+        << false << 3 << QByteArray("echo offline") << QStringList{"Ipkg Unknown Error"};
+}
+
+void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
+{
+    QFETCH(bool, byKey);
+    QFETCH(int, command);
+    QFETCH(QByteArray, outcome);
+    QFETCH(QStringList, resultBoxes);
+
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in\nlist|list_installed) " + listing +
+                          " ;;\n*) echo 'Working'\nrelease 1\n" + outcome + ";;\nesac");
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    app.list()->setCurrentRow(0);
+    app.window->clicktoolbarButton(command);
+    QTRY_COMPARE(app.pane()->toPlainText(), "Working\n");
+
+    if (byKey)
+        app.key(Qt::Key_F1);
+    else
+        QVERIFY(!app.window->close());
+    QVERIFY(app.window->isVisible());
+    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
+
+    // Once the run is over and its box dismissed, the window closes as Quit closes it.
+    bool visibleAtBox = true;
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &) {
+        visibleAtBox = visibleAtBox && app.window->isVisible();
+    });
+    app.sandbox.release("1");
+    QTRY_VERIFY(!app.window->isVisible());
+    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"} + resultBoxes);
+    QVERIFY(visibleAtBox);
+    // Nothing is reloaded for a window that closes.
+    QCOMPARE(app.sandbox.toolRuns().size(), 3);
 }
 
 QTEST_MAIN(tst_RunLifetime)

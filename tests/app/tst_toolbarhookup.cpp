@@ -218,18 +218,19 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
         return true;
     }) << quitOnly << true;
-    QTest::addRow("list crashed after mode change: Quit and modes back")
+    // A run that gave no list gives the modes and the mode's commands back.
+    QTest::addRow("list crashed after mode change: modes and commands back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("kill -SEGV $$"));
                return startThenSwitchToInstalled(app) && boxesShown(app, 2);
            })
-        << quitOnly << true;
-    QTest::addRow("first list crashed: Quit and modes back") << Scenario([](AppFixture &app) {
+        << everyCommand << true;
+    QTest::addRow("first list crashed: modes and commands back") << Scenario([](AppFixture &app) {
         app.sandbox.writeTool("kill -SEGV $$");
         app.start();
         return boxesShown(app, 2);
-    }) << quitOnly << true;
-    QTest::addRow("list failed to start after mode change: Quit and modes back")
+    }) << allPackagesCommands << true;
+    QTest::addRow("list failed to start after mode change: modes and commands back")
         << Scenario([](AppFixture &app) {
                if (!startAndList(app))
                    return false;
@@ -237,25 +238,25 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
                return boxesShown(app, 1);
            })
-        << quitOnly << true;
-    QTest::addRow("first list failed to start: Quit and modes back")
+        << everyCommand << true;
+    QTest::addRow("first list failed to start: modes and commands back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeFile("/opt/bin/ipkg", "not a program\n");
                app.start();
                return boxesShown(app, 1);
            })
-        << quitOnly << true;
-    QTest::addRow("list output without completion line: Quit and modes back")
+        << allPackagesCommands << true;
+    QTest::addRow("list output without completion line: modes and commands back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("echo broken"));
                return startThenSwitchToInstalled(app) && boxesShown(app, 1);
            })
-        << quitOnly << true;
+        << everyCommand << true;
     QTest::addRow("first list output without completion line") << Scenario([](AppFixture &app) {
         app.sandbox.writeTool("echo broken");
         app.start();
         return boxesShown(app, 1);
-    }) << quitOnly << true;
+    }) << allPackagesCommands << true;
     QTest::addRow("operation failed, all packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
         app.window->clicktoolbarButton(1);
@@ -290,19 +291,32 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         app.window->clicktoolbarButton(3);
         return boxesShown(app, 1) && settled(app);
     }) << allPackagesCommands << true;
-    QTest::addRow("operation crashed: Quit from the error box") << Scenario([](AppFixture &app) {
+    QTest::addRow("operation crashed: modes and commands back") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         app.window->clicktoolbarButton(1);
         return boxesShown(app, 2);
-    }) << quitOnly << false;
-    QTest::addRow("operation failed to start: Quit from the error box")
+    }) << allPackagesCommands << true;
+    QTest::addRow("operation crashed, installed packages") << Scenario([](AppFixture &app) {
+        startAndList(app, "kill -SEGV $$");
+        showInstalled(app);
+        app.window->clicktoolbarButton(2);
+        return boxesShown(app, 2);
+    }) << everyCommand << true;
+    QTest::addRow("operation failed to start: modes and commands back")
         << Scenario([](AppFixture &app) {
                startAndList(app);
                QFile::setPermissions(app.sandbox.path("/opt/bin/ipkg"), QFile::ReadOwner);
                app.window->clicktoolbarButton(1);
                return boxesShown(app, 1);
            })
-        << quitOnly << false;
+        << allPackagesCommands << true;
+    QTest::addRow("update failed to start, installed packages") << Scenario([](AppFixture &app) {
+        startAndList(app);
+        showInstalled(app);
+        QFile::setPermissions(app.sandbox.path("/opt/bin/ipkg"), QFile::ReadOwner);
+        app.window->clicktoolbarButton(3);
+        return boxesShown(app, 1);
+    }) << everyCommand << true;
     QTest::addRow("bootstrap crashed: Quit") << Scenario([](AppFixture &app) {
         app.sandbox.writeScript("/usr/local/Slatebase/bin/crateman/get_opkg", "kill -SEGV $$");
         app.start();
@@ -482,10 +496,12 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
     QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
     QCOMPARE(app.boxes.boxes().first().parent, app.window.get());
 
+    // The request stands: once the run's box has been dismissed, the window closes, and the
+    // list is not reloaded.
     app.sandbox.release("1");
     QTRY_COMPARE(app.boxes.titles(), QStringList({"Please Wait", "Ipkg Completed!"}));
-    QVERIFY(settled(app));
-    QVERIFY(app.window->close());
+    QTRY_VERIFY(!app.window->isVisible());
+    QCOMPARE(app.sandbox.toolRuns().size(), 2);
 }
 
 QTEST_MAIN(tst_ToolbarHookup)

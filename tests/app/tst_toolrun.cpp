@@ -48,9 +48,13 @@ private slots:
     void outputBecomesLines_data();
     void outputBecomesLines();
     void crlfAcrossReadsIsOneLineEnd();
+    void characterSplitAcrossReadsStaysWhole_data();
+    void characterSplitAcrossReadsStaysWhole();
+    void toolLeadsASessionAndIgnoresBrokenPipes();
     void errorStreamIsShownInOrderButNeverKept();
     void paneKeepsOnlyTheLastLines();
     void longPaneLineIsCutWithAMark();
+    void longPaneLineOfWideCharactersIsCutBetweenThem();
     void outputPastTheCapStopsTheRun_data();
     void outputPastTheCapStopsTheRun();
     void stopEndsTheToolAndItsChildren_data();
@@ -81,8 +85,19 @@ void tst_ToolRun::outputBecomesLines_data()
     QTest::addRow("CR at the very end") << QByteArray("a\\r") << QStringList{"a "} << "a ";
     QTest::addRow("zero bytes dropped, not cut at")
         << QByteArray("de\\000sc\\nafter\\n") << QStringList{"desc", "after"} << "desc\nafter\n";
-    QTest::addRow("Latin-1") << QByteArray("caf\\351\\n") << QStringList{QString::fromUtf8("café")}
-                             << QString::fromUtf8("café\n");
+    QTest::addRow("UTF-8")
+        << QByteArray("caf\\303\\251 cr\\303\\250me \\342\\202\\254 \\360\\237\\215\\265\\n")
+        << QStringList{QString::fromUtf8("café crème € 🍵")}
+        << QString::fromUtf8("café crème € 🍵\n");
+    QTest::addRow("a byte that is no UTF-8 reads as U+FFFD")
+        << QByteArray("caf\\351\\nok\\n") << QStringList{QString::fromUtf8("caf\uFFFD"), "ok"}
+        << QString::fromUtf8("caf\uFFFD\nok\n");
+    QTest::addRow("a character unfinished at the line end reads as U+FFFD")
+        << QByteArray("ut\\303\\nok\\n") << QStringList{QString::fromUtf8("ut\uFFFD"), "ok"}
+        << QString::fromUtf8("ut\uFFFD\nok\n");
+    QTest::addRow("a character unfinished at the very end reads as U+FFFD")
+        << QByteArray("ut\\303") << QStringList{QString::fromUtf8("ut\uFFFD")}
+        << QString::fromUtf8("ut\uFFFD");
     QTest::addRow("nothing") << QByteArray("") << QStringList{} << "";
 }
 
@@ -112,6 +127,67 @@ void tst_ToolRun::crlfAcrossReadsIsOneLineEnd()
     QVERIFY(finished.wait());
     QCOMPARE(r.run.outputLines(), QStringList({"a", "b c"}));
     QCOMPARE(r.pane, "a\nb c\n");
+}
+
+void tst_ToolRun::characterSplitAcrossReadsStaysWhole_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    // What the pane shows before each release, in turn.
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("pane");
+
+    // "é" is C3 A9, "🍵" F0 9F 8D B5: each read ends inside a character.
+    QTest::addRow("two bytes") << QByteArray("printf 'caf\\303'\nrelease 1\nprintf '\\251\\n'")
+                               << QStringList{"caf"} << QString::fromUtf8("café\n");
+    QTest::addRow("four bytes, cut after one")
+        << QByteArray("printf 'tea \\360'\nrelease 1\nprintf '\\237\\215\\265!\\n'")
+        << QStringList{"tea "} << QString::fromUtf8("tea 🍵!\n");
+    QTest::addRow("four bytes, cut after three")
+        << QByteArray("printf 'tea \\360\\237\\215'\nrelease 1\nprintf '\\265!\\n'")
+        << QStringList{"tea "} << QString::fromUtf8("tea 🍵!\n");
+    // Each stream is text of its own: the error stream's line comes between the two halves.
+    QTest::addRow("the other stream between the halves")
+        << QByteArray("printf 'caf\\303'\nrelease 1\necho 'warning' >&2\nrelease 2\n"
+                      "printf '\\251\\n'")
+        << QStringList{"caf", "caf\nwarning\n"} << QString::fromUtf8("caf\nwarning\né\n");
+}
+
+void tst_ToolRun::characterSplitAcrossReadsStaysWhole()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, pane);
+
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    r.start(body);
+    for (int i = 0; i < shown.size(); ++i) {
+        QTRY_COMPARE(r.pane, shown.at(i));
+        r.sandbox.release(QString::number(i + 1));
+    }
+    QVERIFY(finished.wait());
+    QCOMPARE(r.pane, pane);
+    QCOMPARE(r.run.outputLines().first(), pane.section(QLatin1Char('\n'), 0, 0) +
+                                              (shown.size() > 1 ? QString::fromUtf8("é") : ""));
+}
+
+void tst_ToolRun::toolLeadsASessionAndIgnoresBrokenPipes()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    // The session id and the ignored signals of the tool's shell, as the kernel has them.
+    r.start("ps_sid=$(cut -d' ' -f6 /proc/$$/stat)\necho \"pid $$ sid $ps_sid\"\n"
+            "grep '^SigIgn:' /proc/$$/status");
+    QVERIFY(finished.wait());
+    const QStringList lines = r.run.outputLines();
+    QCOMPARE(lines.size(), 2);
+    const QStringList ids = lines.at(0).split(QLatin1Char(' '));
+    QCOMPARE(ids.size(), 4);
+    QCOMPARE(ids.at(1), ids.at(3)); // its own session, and so its own process group
+    bool ok = false;
+    const qulonglong ignored = lines.at(1).section(QLatin1Char('\t'), 1).toULongLong(&ok, 16);
+    QVERIFY2(ok, qPrintable(lines.at(1)));
+    QVERIFY(ignored & (1ULL << (SIGPIPE - 1)));
 }
 
 void tst_ToolRun::errorStreamIsShownInOrderButNeverKept()
@@ -197,6 +273,25 @@ void tst_ToolRun::stopEndsTheToolAndItsChildren_data()
     QTest::addRow("child ends on SIGTERM") << QByteArray("sleep 1000");
     QTest::addRow("child ignores SIGTERM: SIGKILL after the grace")
         << QByteArray("trap '' TERM; sleep 1000; sleep 1000");
+}
+
+void tst_ToolRun::longPaneLineOfWideCharactersIsCutBetweenThem()
+{
+    Run r;
+    QSignalSpy finished(&r.run, &ToolRun::finished);
+    // One character before the cut takes one UTF-16 unit, so each of the two-unit ones that
+    // follow ends on an odd count: the cut falls inside one of them unless it is kept whole.
+    r.start("printf 'a'; i=0; while [ $i -lt 1500 ]; do printf '\\360\\237\\215\\265'; "
+            "i=$((i+1)); done; echo; echo next");
+    QVERIFY(finished.wait());
+    const QStringList paneLines = r.pane.split(QLatin1Char('\n'));
+    QCOMPARE(paneLines.size(), 3);
+    QString expected = QStringLiteral("a");
+    while (expected.size() + 2 <= ToolRun::paneLineCut)
+        expected += QString::fromUtf8("🍵");
+    QCOMPARE(paneLines.at(0), expected + " [line cut]");
+    QCOMPARE(paneLines.at(1), "next");
+    QCOMPARE(r.run.outputLines().first().size(), 1 + 2 * 1500);
 }
 
 void tst_ToolRun::stopEndsTheToolAndItsChildren()

@@ -44,7 +44,11 @@ void AppFixture::invoke(const char *slot)
 bool AppFixture::feedPieces(const QStringList &pieces)
 {
     for (int i = 1; i < pieces.size(); ++i) {
-        const QString shown = pieces.at(i - 1);
+        // The pane reads the bytes as UTF-8 and shows a character split between two pieces
+        // only once its rest has come.
+        QString shown = QString::fromUtf8(pieces.at(i - 1).toLatin1());
+        if (shown.endsWith(QChar::ReplacementCharacter))
+            shown.chop(1);
         if (!QTest::qWaitFor([&] { return pane()->toPlainText().endsWith(shown); }))
             return false;
         sandbox.release(QString::number(i));

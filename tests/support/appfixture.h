@@ -44,7 +44,8 @@ public:
     // Enabled states of the three mode buttons, all, installed, sources.
     QList<bool> radiosEnabled() const;
     // Lets a tool made with Sandbox::chunkedOutput() go on piece by piece, each piece only
-    // after the window has shown the one before it. False when a piece never showed.
+    // after the window has shown the one before it (read as UTF-8, as the window reads the
+    // bytes). False when a piece never showed.
     bool feedPieces(const QStringList &pieces);
 
     // Calls one of the window's slots by name.

@@ -23,7 +23,8 @@ public:
 
     // A tool body that prints the given pieces of output one after another, each after the
     // one before it has been released with release("1"), release("2") and so on; then it
-    // runs the given shell commands.
+    // runs the given shell commands. Each character of a piece is one byte (Latin-1), so a
+    // piece can hold any bytes, UTF-8 or not.
     static QByteArray chunkedOutput(const QStringList &pieces, const QByteArray &then = {});
     static QByteArray shellQuote(const QByteArray &text);
 
