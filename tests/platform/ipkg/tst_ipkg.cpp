@@ -8,9 +8,12 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QtTest>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 const QString completionLine = QStringLiteral("Successfully terminated.");
@@ -189,6 +192,105 @@ QMap<QString, QString> statusRecords(const DeviceSandbox &sandbox)
     }
     return records;
 }
+
+// Every path under ROOT/opt with what it holds, as outsideOpt gives it for the rest: what a
+// command that fails must leave as it found it. The fill files of a test stay out.
+QMap<QString, QByteArray> insideOpt(const DeviceSandbox &sandbox)
+{
+    QMap<QString, QByteArray> result;
+    const QDir root(sandbox.root());
+    QDirIterator it(sandbox.path(QStringLiteral("opt")),
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        const QFileInfo info = it.fileInfo();
+        if (info.fileName() == QLatin1String("fill"))
+            continue;
+        if (info.isSymLink())
+            result.insert(relative, "-> " + info.symLinkTarget().toUtf8());
+        else if (info.isFile())
+            result.insert(relative, sandbox.read(relative));
+        else
+            result.insert(relative, "dir");
+    }
+    return result;
+}
+
+// A small tmpfs mounted on ROOT/RELATIVE for the life of the object, holding what the
+// directory held before; FREE bytes are left free in it by a file "fill". Mounting needs
+// root: error() says why it did not work.
+class SmallDisk
+{
+public:
+    SmallDisk(const DeviceSandbox &sandbox, const QString &relative, int sizeKiB, qint64 free)
+        : m_dir(sandbox.path(relative))
+    {
+        const QString aside = m_dir + QStringLiteral(".aside");
+        if (!QDir().mkpath(m_dir) || !QDir().rename(m_dir, aside) || !QDir().mkpath(m_dir)) {
+            m_error = QStringLiteral("cannot prepare ") + m_dir;
+            return;
+        }
+        const DeviceSandbox::Run mounted = DeviceSandbox::run(
+            QStringLiteral("mount"),
+            {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+             QStringLiteral("size=%1k").arg(sizeKiB), QStringLiteral("tmpfs"), m_dir});
+        m_mounted = mounted.exitStatus == QProcess::NormalExit && mounted.exitCode == 0;
+        const DeviceSandbox::Run moved = DeviceSandbox::run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("cp -a \"$1\"/. \"$2\"/ && rm -rf \"$1\""),
+             QStringLiteral("sh"), aside, m_dir});
+        if (!m_mounted) {
+            m_error = QStringLiteral("cannot mount a tmpfs (this needs root): ") +
+                      QString::fromUtf8(mounted.err).trimmed();
+            return;
+        }
+        if (moved.exitCode != 0) {
+            m_error = QStringLiteral("cannot fill the tmpfs: ") + QString::fromUtf8(moved.err);
+            return;
+        }
+        // The fill: all that is free now but FREE bytes, measured; with FREE 0, until the
+        // tmpfs takes no more. A negative FREE leaves it as it is.
+        if (free < 0)
+            return;
+        const qint64 fill = QStorageInfo(m_dir).bytesAvailable() - free;
+        const DeviceSandbox::Run filled = DeviceSandbox::run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("head -c \"$2\" /dev/zero >\"$1/fill\" || exit 1\n"
+                            "[ \"$3\" -gt 0 ] || cat /dev/zero >>\"$1/fill\" 2>/dev/null\n"
+                            "exit 0"),
+             QStringLiteral("sh"), m_dir, QString::number(qMax<qint64>(fill, 0)),
+             QString::number(free)});
+        if (filled.exitCode != 0)
+            m_error = QStringLiteral("cannot fill the tmpfs: ") + QString::fromUtf8(filled.err);
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            DeviceSandbox::run(QStringLiteral("umount"), {m_dir});
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    QString error() const { return m_error; }
+
+private:
+    QString m_dir;
+    QString m_error;
+    bool m_mounted = false;
+};
+
+// The tool run by the user "nobody", which cannot read what only root may: the tests run as
+// root here, and root reads every file whatever its mode. Empty when that is impossible.
+QStringList asNobody()
+{
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        return {};
+    return {QStringLiteral("setpriv"), QStringLiteral("--reuid=nobody"),
+            QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups")};
+}
 } // namespace
 
 #define MAKE_SANDBOX(name, ...)                                                                    \
@@ -241,6 +343,15 @@ private slots:
     void didNothingIsSaid();
     void longListArrivesInChunksThatSplitLines();
     void toolOutsideOptBinRefusesToRun();
+    void inputsOfAnySizePassThroughFiles_data();
+    void inputsOfAnySizePassThroughFiles();
+    void unreadableSourcesOrListsFail_data();
+    void unreadableSourcesOrListsFail();
+    void failedStepLeavesRootAsItWas_data();
+    void failedStepLeavesRootAsItWas();
+    void maintainerScriptsRunAsTheClassicToolRunsThem_data();
+    void maintainerScriptsRunAsTheClassicToolRunsThem();
+    void longDependencyChainInstallsInOneCommand();
 };
 
 void tst_Ipkg::updateFetchesEveryConfiguredSource_data()
@@ -354,8 +465,7 @@ void tst_Ipkg::installResolvesDependencies()
                      QStringLiteral("/libonig5_6.9.8-r0_armv5te.ipk"),
                  QStringLiteral("Installing jq (1.6-r0) to root..."),
                  QStringLiteral("Downloading ") + feed + QStringLiteral("/jq_1.6-r0_armv5te.ipk"),
-                 QStringLiteral("Configuring libonig5"),
-                 QStringLiteral("Configuring jq"),
+                 // Neither has a postinst script, so nothing is configured.
                  completionLine,
              }));
     QCOMPARE(run.exitCode, 0);
@@ -529,16 +639,16 @@ void tst_Ipkg::upgradeInstallsNewerVersions_data()
     const QString busybox =
         QStringLiteral("Upgrading busybox on root from 1.36.1-r0 to 1.36.1-r1...\n"
                        "Downloading TESTING/busybox_1.36.1-r1_armv5te.ipk\n");
+    // The demo packages have no postinst scripts: no "Configuring" lines.
     QTest::addRow("one package by name")
         << true << QStringList{QStringLiteral("upgrade"), QStringLiteral("nano")}
-        << (nano + QStringLiteral("Configuring nano")).split(QLatin1Char('\n'));
+        << nano.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QTest::addRow("every installed package")
         << true << QStringList{QStringLiteral("upgrade")}
-        << (busybox + nano + QStringLiteral("Configuring busybox\nConfiguring nano"))
-               .split(QLatin1Char('\n'));
+        << (busybox + nano).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QTest::addRow("install of an installed package with a newer version")
         << true << QStringList{QStringLiteral("install"), QStringLiteral("nano")}
-        << (nano + QStringLiteral("Configuring nano")).split(QLatin1Char('\n'));
+        << nano.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QTest::addRow("no newer version in the lists")
         << false << QStringList{QStringLiteral("upgrade")} << QStringList();
     QTest::addRow("named package without a newer version")
@@ -566,7 +676,8 @@ void tst_Ipkg::upgradeInstallsNewerVersions()
     QCOMPARE(run.lines(), QStringList(expected) << completionLine);
     QCOMPARE(run.exitCode, 0);
     const QStringList installed = sandbox.ipkg({QStringLiteral("list_installed")}).lines();
-    const bool nanoUpgraded = expected.contains(QStringLiteral("Configuring nano"));
+    const bool nanoUpgraded =
+        expected.contains(QStringLiteral("Upgrading nano on root from 7.2-r0 to 8.0-r0..."));
     QVERIFY(installed.contains(
         nanoUpgraded
             ? QStringLiteral("nano - 8.0-r0 - small, friendly text editor inspired by Pico")
@@ -1191,7 +1302,7 @@ void tst_Ipkg::changedConfigurationFileQuestion()
     }
     QCOMPARE(run.out.contains("-set mouse\n"), input.startsWith("d\n"));
     QCOMPARE(run.lines().value(run.lines().size() - 1), completionLine);
-    QVERIFY(run.lines().contains(QStringLiteral("Configuring nano")));
+    QVERIFY(run.lines().filter(QRegularExpression(QStringLiteral("^Configuring "))).isEmpty());
     QCOMPARE(run.exitCode, 0);
     if (kept)
         QCOMPARE(sandbox.read(nanorc), mine);
@@ -1320,6 +1431,466 @@ void tst_Ipkg::toolOutsideOptBinRefusesToRun()
     QCOMPARE(run.out, QByteArray());
     QVERIFY2(run.err.contains("must be installed as ROOT/opt/bin/ipkg"), run.err.constData());
     QCOMPARE(run.exitCode, 1);
+}
+
+void tst_Ipkg::inputsOfAnySizePassThroughFiles_data()
+{
+    QTest::addColumn<int>("sourceFiles");
+    QTest::addColumn<int>("urlLength");
+    QTest::addColumn<int>("alternatives");
+    QTest::addColumn<QStringList>("variables");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    // Each beyond the 128 KiB that one argument or variable of a command may hold. EXPECTED
+    // is a line of the output; "ERROR:" before it makes it the one collected error.
+    const QString jq =
+        QStringLiteral("jq - 1.6-r0 - lightweight and flexible command-line JSON processor");
+    const QStringList list{QStringLiteral("list")};
+    QTest::addRow("list with 3,000 source files (230 kB of sources)")
+        << 3000 << 0 << 0 << QStringList() << list << jq;
+    QTest::addRow("install with 3,000 source files")
+        << 3000 << 0 << 0 << QStringList()
+        << QStringList{QStringLiteral("install"), QStringLiteral("jq")}
+        << QStringLiteral("Installing jq (1.6-r0) to root...");
+    QTest::addRow("list with 14 addresses of 10,000 characters")
+        << 0 << 10000 << 0 << QStringList() << list << jq;
+    QTest::addRow("install of a package with a 200 kB dependency field")
+        << 0 << 0 << 20000 << QStringList()
+        << QStringList{QStringLiteral("install"), QStringLiteral("wide")}
+        << QStringLiteral("Installing wide (1.0-r0) to root...");
+    // A stage that fails inside fails the command.
+    QTest::addRow("list without room for its work files")
+        << 0 << 0 << 0 << QStringList{QStringLiteral("TMPDIR=/nonexistent")} << list
+        << QStringLiteral("ERROR:Cannot write into /nonexistent (is the disk full?).");
+    QTest::addRow("list_installed without room for its work files")
+        << 0 << 0 << 0 << QStringList{QStringLiteral("TMPDIR=/nonexistent")}
+        << QStringList{QStringLiteral("list_installed")}
+        << QStringLiteral("ERROR:Cannot write into /nonexistent (is the disk full?).");
+}
+
+void tst_Ipkg::inputsOfAnySizePassThroughFiles()
+{
+    QFETCH(int, sourceFiles);
+    QFETCH(int, urlLength);
+    QFETCH(int, alternatives);
+    QFETCH(QStringList, variables);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    MAKE_SANDBOX(sandbox);
+    for (int i = 0; i < sourceFiles; ++i) {
+        QVERIFY(sandbox.write(
+            QStringLiteral("opt/etc/ipkg/mirror%1.conf").arg(i),
+            QStringLiteral(
+                "src/gz mirror%1 https://feeds.slatebase.example/quillet/mirror-%1/main\n")
+                .arg(i)
+                .toUtf8()));
+    }
+    if (urlLength > 0) {
+        // Long addresses of the same feed: "./" repeated in its path.
+        const QByteArray feed = sandbox.read(QStringLiteral("feed/main/Packages"));
+        for (int i = 0; i < 14; ++i) {
+            const QByteArray url = "file://" + sandbox.path(QStringLiteral("feed/")).toUtf8() +
+                                   QByteArray("./").repeated(urlLength / 2) + "main";
+            QVERIFY(url.size() > urlLength);
+            QVERIFY(sandbox.write(QStringLiteral("opt/etc/ipkg/long%1.conf").arg(i),
+                                  "src long" + QByteArray::number(i) + ' ' + url + '\n'));
+            QVERIFY(sandbox.write(QStringLiteral("opt/lib/ipkg/lists/long%1").arg(i), feed));
+        }
+    }
+    if (alternatives > 0) {
+        QByteArray depends = "Depends: ";
+        for (int i = 0; i < alternatives; ++i)
+            depends += "missing" + QByteArray::number(i) + " | ";
+        depends += "libonig5\n";
+        QVERIFY(depends.size() > 200000);
+        const QByteArray stanza = buildPackage(
+            sandbox, QStringLiteral("wide"), QStringLiteral("1.0-r0"),
+            QStringLiteral("mkdir -p data/opt/share/wide && echo wide >data/opt/share/wide/README"),
+            depends);
+        QVERIFY(!stanza.isEmpty());
+        QVERIFY(addSource(sandbox, QStringLiteral("hostile"), stanza));
+    }
+
+    const DeviceSandbox::Run run = sandbox.ipkg(arguments, {}, variables);
+
+    const QStringList lines = run.lines();
+    if (expected.startsWith(QLatin1String("ERROR:"))) {
+        QCOMPARE(closingLine(lines), errorLine);
+        QCOMPARE(collectedErrors(lines), QStringList{expected.mid(6)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!lines.contains(completionLine));
+        return;
+    }
+    QVERIFY2(lines.contains(expected), run.out.right(2000).constData());
+    QCOMPARE(collectedErrors(lines), QStringList());
+    QCOMPARE(lines.value(lines.size() - 1), completionLine);
+    QCOMPARE(run.exitCode, 0);
+    if (alternatives > 0)
+        QVERIFY(sandbox.exists(QStringLiteral("opt/lib/libonig5.so")));
+}
+
+void tst_Ipkg::unreadableSourcesOrListsFail_data()
+{
+    QTest::addColumn<QString>("unreadable");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("error");
+
+    // UNREADABLE runs in the root and takes the user's right to read something away.
+    const QString confDir = QStringLiteral("chmod 700 opt/etc/ipkg");
+    const QString confFile = QStringLiteral("chmod 600 opt/etc/ipkg/crateman.conf");
+    const QString dirError =
+        QStringLiteral("Cannot read the source configuration directory ROOT/opt/etc/ipkg.");
+    const QString fileError = QStringLiteral(
+        "Cannot read the source configuration file ROOT/opt/etc/ipkg/crateman.conf.");
+    QTest::addRow("update with an unreadable source directory")
+        << confDir << QStringLiteral("update") << dirError;
+    QTest::addRow("update with an unreadable source file")
+        << confFile << QStringLiteral("update") << fileError;
+    QTest::addRow("list with an unreadable source directory")
+        << confDir << QStringLiteral("list") << dirError;
+    QTest::addRow("list with an unreadable source file")
+        << confFile << QStringLiteral("list") << fileError;
+    QTest::addRow("list with an unreadable list")
+        << QStringLiteral("chown root opt/lib/ipkg/lists/crateman && "
+                          "chmod 600 opt/lib/ipkg/lists/crateman")
+        << QStringLiteral("list")
+        << QStringLiteral("Cannot read ROOT/opt/lib/ipkg/lists/crateman.");
+    QTest::addRow("list_installed with an unreadable status file")
+        << QStringLiteral("chown root opt/lib/ipkg/status && chmod 600 opt/lib/ipkg/status")
+        << QStringLiteral("list_installed")
+        << QStringLiteral("Cannot read ROOT/opt/lib/ipkg/status.");
+}
+
+void tst_Ipkg::unreadableSourcesOrListsFail()
+{
+    QFETCH(QString, unreadable);
+    QFETCH(QString, command);
+    QFETCH(QString, error);
+    const QStringList nobody = asNobody();
+    if (nobody.isEmpty())
+        QSKIP("needs root and setpriv(1) to run the tool as a user that file modes bind");
+    MAKE_SANDBOX(sandbox);
+    // The user may reach the tool and change the database, as the device's user would.
+    QVERIFY(inRoot(sandbox, QStringLiteral("chmod 755 . && chown -R nobody opt/lib/ipkg")));
+    const QString ipkg = sandbox.path(QStringLiteral("opt/bin/ipkg"));
+    const DeviceSandbox::Run before =
+        DeviceSandbox::run(nobody.first(), nobody.mid(1) << ipkg << command);
+    if (before.exitCode != 0)
+        QSKIP(qPrintable(QStringLiteral("the user nobody cannot run the tool here: ") +
+                         QString::fromUtf8(before.out + before.err)));
+    const QStringList lists =
+        QDir(sandbox.path(QStringLiteral("opt/lib/ipkg/lists"))).entryList(QDir::Files);
+    const QByteArray list = sandbox.read(QStringLiteral("opt/lib/ipkg/lists/crateman"));
+    QVERIFY(inRoot(sandbox, unreadable));
+
+    const DeviceSandbox::Run run =
+        DeviceSandbox::run(nobody.first(), nobody.mid(1) << ipkg << command);
+
+    const QStringList lines = run.lines();
+    QCOMPARE(closingLine(lines), errorLine);
+    QCOMPARE(collectedErrors(lines),
+             QStringList{QString(error).replace(QStringLiteral("ROOT"), sandbox.root())});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(!lines.contains(completionLine));
+    // No package line, and the lists as they were.
+    QCOMPARE(lines.filter(QStringLiteral(" - ")), QStringList());
+    QCOMPARE(QDir(sandbox.path(QStringLiteral("opt/lib/ipkg/lists"))).entryList(QDir::Files),
+             lists);
+    QCOMPARE(sandbox.read(QStringLiteral("opt/lib/ipkg/lists/crateman")), list);
+}
+
+namespace {
+// The steps of a package operation that can meet a full disk.
+enum class Step { Unpack, MoveIn, FileList, Status, RemoveStatus };
+
+// roll VERSION: a package whose README tells its version; MORE adds shell commands that
+// fill its data.
+QByteArray rollPackage(const DeviceSandbox &sandbox, const QString &version, const QString &more,
+                       const QByteArray &fields = "Installed-Size: 4000\n")
+{
+    return buildPackage(sandbox, QStringLiteral("roll"), version,
+                        QStringLiteral("mkdir -p data/opt/share/doc/roll && "
+                                       "echo 'roll %1' >data/opt/share/doc/roll/README\n")
+                                .arg(version) +
+                            more,
+                        fields);
+}
+} // namespace
+
+void tst_Ipkg::failedStepLeavesRootAsItWas_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("mountAt");
+    QTest::addColumn<int>("sizeKiB");
+    QTest::addColumn<int>("freeKiB");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+
+    // The tmpfs on MOUNT_AT is filled to leave FREE_KiB free (-1: as mounted). Where a
+    // version of roll is replaced, its 1.0 is installed first.
+    const QStringList installRoll{QStringLiteral("install"), QStringLiteral("roll")};
+    const QStringList upgradeRoll{QStringLiteral("upgrade"), QStringLiteral("roll")};
+    QTest::addRow("unpack: 3 MB of data, 1 MB free in the database")
+        << int(Step::Unpack) << QStringLiteral("opt/lib/ipkg") << 8192 << 1024 << installRoll
+        << QStringLiteral("Cannot unpack package roll into ROOT/opt/lib/ipkg (is the disk full?); "
+                          "it was not installed.");
+    QTest::addRow("move in: a 600 kB file for a 256 kB disk, after a replaced one")
+        << int(Step::MoveIn) << QStringLiteral("opt/share/zroll") << 256 << -1 << upgradeRoll
+        << QStringLiteral("Cannot write the files of roll into the root (is the disk full?).");
+    QTest::addRow("file list: the disk of the file lists full")
+        << int(Step::FileList) << QStringLiteral("opt/lib/ipkg/info") << 256 << 0 << upgradeRoll
+        << QStringLiteral("Cannot write the file list of roll into ROOT/opt/lib/ipkg/info (is the "
+                          "disk full?).");
+    QTest::addRow("status of an install: 1.5 MB of status, 1 MB free")
+        << int(Step::Status) << QStringLiteral("opt/lib/ipkg") << 8192 << 1024 << installRoll
+        << QStringLiteral("Cannot write ROOT/opt/lib/ipkg/status (is the disk full?).");
+    QTest::addRow("status of a remove: 1.5 MB of status, 1 MB free")
+        << int(Step::RemoveStatus) << QStringLiteral("opt/lib/ipkg") << 8192 << 1024
+        << QStringList{QStringLiteral("remove"), QStringLiteral("htop")}
+        << QStringLiteral("Cannot write ROOT/opt/lib/ipkg/status (is the disk full?).");
+}
+
+void tst_Ipkg::failedStepLeavesRootAsItWas()
+{
+    QFETCH(int, step);
+    QFETCH(QString, mountAt);
+    QFETCH(int, sizeKiB);
+    QFETCH(int, freeKiB);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    if (::geteuid() != 0)
+        QSKIP("mounting the small tmpfs that fills up needs root");
+    MAKE_SANDBOX(sandbox);
+    switch (Step(step)) {
+    case Step::Unpack: {
+        const QByteArray stanza =
+            rollPackage(sandbox, QStringLiteral("1.0-r0"),
+                        QStringLiteral("head -c 3000000 /dev/zero >data/opt/share/doc/roll/zeros"));
+        QVERIFY(!stanza.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), stanza));
+        break;
+    }
+    case Step::MoveIn:
+    case Step::FileList: {
+        const QByteArray old = rollPackage(sandbox, QStringLiteral("1.0-r0"), QString());
+        QVERIFY(!old.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), old));
+        QCOMPARE(sandbox.ipkg({QStringLiteral("install"), QStringLiteral("roll")}).exitCode, 0);
+        // The new version's README, replaced first (the files go in name order), then a file
+        // too big for the small disk, or enough files that the list needs more than the page
+        // that the old one frees.
+        const QString more =
+            Step(step) == Step::MoveIn
+                ? QStringLiteral("mkdir -p data/opt/share/zroll && "
+                                 "head -c 600000 /dev/zero >data/opt/share/zroll/big")
+                : QStringLiteral("for i in $(seq 100 299); do "
+                                 ": >data/opt/share/doc/roll/a-file-with-a-long-name-$i; done");
+        const QByteArray stanza = rollPackage(sandbox, QStringLiteral("2.0-r0"), more);
+        QVERIFY(!stanza.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), stanza));
+        break;
+    }
+    case Step::Status:
+    case Step::RemoveStatus: {
+        const QByteArray stanza = rollPackage(sandbox, QStringLiteral("1.0-r0"), QString());
+        QVERIFY(!stanza.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), stanza));
+        const QString status = QStringLiteral("opt/lib/ipkg/status");
+        QVERIFY(sandbox.write(status, sandbox.read(status) +
+                                          "\nPackage: padding\nVersion: 1.0\n"
+                                          "Status: install ok installed\nDescription: " +
+                                          QByteArray(1500000, 'p') + '\n'));
+        break;
+    }
+    }
+    const SmallDisk disk(sandbox, mountAt, sizeKiB, qint64(freeKiB) * 1024);
+    if (disk.error().contains(QLatin1String("cannot mount")))
+        QSKIP(qPrintable(disk.error()));
+    QVERIFY2(disk.error().isEmpty(), qPrintable(disk.error()));
+    const QMap<QString, QByteArray> opt = insideOpt(sandbox);
+    const QMap<QString, QByteArray> outside = outsideOpt(sandbox);
+
+    const DeviceSandbox::Run run = sandbox.ipkg(arguments);
+
+    const QStringList lines = run.lines();
+    QCOMPARE(closingLine(lines), errorLine);
+    QCOMPARE(collectedErrors(lines),
+             QStringList{QString(error).replace(QStringLiteral("ROOT"), sandbox.root())});
+    QCOMPARE(run.exitCode, 1);
+    // Every file, file list and record as it was, replaced files back in their place.
+    QCOMPARE(insideOpt(sandbox), opt);
+    QCOMPARE(outsideOpt(sandbox), outside);
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+namespace {
+// svc VERSION: a package with the four maintainer scripts, each of which writes a line to
+// ROOT/scripts.log: "VERSION SCRIPT ARGUMENTS | PKG_ROOT | user id | working directory". The
+// script FAILING exits with 1.
+QByteArray svcPackage(const DeviceSandbox &sandbox, const QString &version, const QString &failing)
+{
+    QString make = QStringLiteral("mkdir -p data/opt/share/doc/svc && "
+                                  "echo 'svc %1' >data/opt/share/doc/svc/README\n")
+                       .arg(version);
+    for (const QString &script : {QStringLiteral("preinst"), QStringLiteral("postinst"),
+                                  QStringLiteral("prerm"), QStringLiteral("postrm")}) {
+        make += QStringLiteral("printf '%s\\n' '#!/bin/sh' "
+                               "'echo \"%1 %2 $* | $PKG_ROOT | $(id -u) | $(pwd)\" "
+                               ">>\"$PKG_ROOT/scripts.log\"' 'exit %3' >control/%2\n")
+                    .arg(version, script,
+                         script == failing ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return buildPackage(sandbox, QStringLiteral("svc"), version, make);
+}
+} // namespace
+
+void tst_Ipkg::maintainerScriptsRunAsTheClassicToolRunsThem_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("error");
+
+    // COMMAND is install (of 1.0), upgrade (of 1.0 to 2.0) or remove (of 1.0); FAILING names
+    // the script that fails, "VERSION SCRIPT". INSTALLED is the version installed after it.
+    QTest::addRow("install: preinst install, postinst configure")
+        << QStringLiteral("install") << QString()
+        << QStringList{QStringLiteral("1.0 preinst install"),
+                       QStringLiteral("1.0 postinst configure")}
+        << QStringLiteral("1.0") << QString();
+    QTest::addRow("upgrade: prerm, preinst, postrm and postinst in their upgrade forms")
+        << QStringLiteral("upgrade") << QString()
+        << QStringList{QStringLiteral("1.0 prerm upgrade 2.0"),
+                       QStringLiteral("2.0 preinst upgrade 1.0"),
+                       QStringLiteral("1.0 postrm upgrade 2.0"),
+                       QStringLiteral("2.0 postinst configure 1.0")}
+        << QStringLiteral("2.0") << QString();
+    QTest::addRow("remove: prerm remove, postrm remove")
+        << QStringLiteral("remove") << QString()
+        << QStringList{QStringLiteral("1.0 prerm remove"), QStringLiteral("1.0 postrm remove")}
+        << QString() << QString();
+    QTest::addRow("a failing preinst installs nothing")
+        << QStringLiteral("install") << QStringLiteral("1.0 preinst")
+        << QStringList{QStringLiteral("1.0 preinst install"),
+                       QStringLiteral("1.0 postrm abort-install")}
+        << QString()
+        << QStringLiteral("The preinst script of package svc failed with exit code 1; it was not "
+                          "installed.");
+    QTest::addRow("a failing postinst leaves the package installed")
+        << QStringLiteral("install") << QStringLiteral("1.0 postinst")
+        << QStringList{QStringLiteral("1.0 preinst install"),
+                       QStringLiteral("1.0 postinst configure")}
+        << QStringLiteral("1.0")
+        << QStringLiteral("The postinst script of package svc failed with exit code 1; it is "
+                          "installed but not configured.");
+    QTest::addRow("a failing prerm removes nothing")
+        << QStringLiteral("remove") << QStringLiteral("1.0 prerm")
+        << QStringList{QStringLiteral("1.0 prerm remove"),
+                       QStringLiteral("1.0 postinst abort-remove")}
+        << QStringLiteral("1.0")
+        << QStringLiteral("The prerm script of package svc failed with exit code 1; it was not "
+                          "removed.");
+    QTest::addRow("a failing new preinst keeps the old version")
+        << QStringLiteral("upgrade") << QStringLiteral("2.0 preinst")
+        << QStringList{QStringLiteral("1.0 prerm upgrade 2.0"),
+                       QStringLiteral("2.0 preinst upgrade 1.0"),
+                       QStringLiteral("2.0 postrm abort-upgrade 1.0"),
+                       QStringLiteral("1.0 postinst abort-upgrade 2.0")}
+        << QStringLiteral("1.0")
+        << QStringLiteral("The preinst script of package svc failed with exit code 1; it was not "
+                          "installed.");
+}
+
+void tst_Ipkg::maintainerScriptsRunAsTheClassicToolRunsThem()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, log);
+    QFETCH(QString, installed);
+    QFETCH(QString, error);
+    MAKE_SANDBOX(sandbox);
+    const QString one = QStringLiteral("1.0");
+    const QString two = QStringLiteral("2.0");
+    const QByteArray first =
+        svcPackage(sandbox, one, failing.startsWith(one) ? failing.mid(4) : QString());
+    QVERIFY(!first.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), first));
+    const QString logFile = QStringLiteral("scripts.log");
+    if (command != QLatin1String("install")) {
+        // 1.0 is installed first, without a failure, and its lines are not counted.
+        const QByteArray sound = svcPackage(sandbox, one, QString());
+        QVERIFY(!sound.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), sound));
+        QCOMPARE(sandbox.ipkg({QStringLiteral("install"), QStringLiteral("svc")}).exitCode, 0);
+        QVERIFY(QFile::remove(sandbox.path(logFile)));
+        // The version that the command meets.
+        const QByteArray next =
+            command == QLatin1String("upgrade")
+                ? svcPackage(sandbox, two, failing.startsWith(two) ? failing.mid(4) : QString())
+                : first;
+        QVERIFY(!next.isEmpty() && addSource(sandbox, QStringLiteral("hostile"), next));
+        if (command == QLatin1String("remove"))
+            QVERIFY(inRoot(sandbox, QStringLiteral("cp feed/hostile/svc_1.0_all.ipk x.ipk")));
+    }
+    if (command == QLatin1String("remove") && !failing.isEmpty()) {
+        // The installed scripts are what a remove runs: the failing prerm goes in their place.
+        QVERIFY(sandbox.write(QStringLiteral("opt/lib/ipkg/info/svc.prerm"),
+                              "#!/bin/sh\necho \"1.0 prerm $* | $PKG_ROOT | $(id -u) | $(pwd)\" "
+                              ">>\"$PKG_ROOT/scripts.log\"\nexit 1\n"));
+    }
+    const QMap<QString, QByteArray> before = insideOpt(sandbox);
+
+    const DeviceSandbox::Run run = sandbox.ipkg({command, QStringLiteral("svc")});
+
+    // Every script as root (the tool's user), in the root, with PKG_ROOT naming it.
+    const QString suffix = QStringLiteral(" | %1 | %2 | %1").arg(sandbox.root()).arg(::geteuid());
+    QStringList expected;
+    for (const QString &line : std::as_const(log))
+        expected << line + suffix;
+    QCOMPARE(QString::fromUtf8(sandbox.read(logFile)).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+             expected);
+    const QStringList lines = run.lines();
+    QCOMPARE(collectedErrors(lines), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(run.exitCode, error.isEmpty() ? 0 : 1);
+    // "Configuring" when, and only when, a postinst ran.
+    QCOMPARE(lines.contains(QStringLiteral("Configuring svc")),
+             log.filter(QStringLiteral(" postinst configure")).size() == 1);
+    QCOMPARE(statusRecords(sandbox).value(QStringLiteral("svc")),
+             installed.isEmpty() ? QString() : installed);
+    QCOMPARE(sandbox.read(QStringLiteral("opt/share/doc/svc/README")),
+             installed.isEmpty() ? QByteArray() : "svc " + installed.toUtf8() + '\n');
+    QCOMPARE(sandbox.exists(QStringLiteral("opt/lib/ipkg/info/svc.postrm")), !installed.isEmpty());
+    if (!error.isEmpty() && !failing.endsWith(QLatin1String("postinst")))
+        QCOMPARE(insideOpt(sandbox), before);
+    QVERIFY(!leftWorkFiles(sandbox));
+}
+
+void tst_Ipkg::longDependencyChainInstallsInOneCommand()
+{
+    MAKE_SANDBOX(sandbox);
+    // c1 depends on c2, ..., c499 on c500: one download of a package without files each.
+    const QByteArray package =
+        buildPackage(sandbox, QStringLiteral("chain"), QStringLiteral("1.0"), QString());
+    QVERIFY(!package.isEmpty());
+    const QByteArray download = package.mid(package.indexOf("\nFilename: ") + 1);
+    constexpr int length = 500;
+    QByteArray index;
+    for (int i = 1; i <= length; ++i) {
+        index += "Package: c" + QByteArray::number(i) + "\nVersion: 1.0\nArchitecture: all\n";
+        if (i < length)
+            index += "Depends: c" + QByteArray::number(i + 1) + '\n';
+        index += download + '\n';
+    }
+    QVERIFY(addSource(sandbox, QStringLiteral("hostile"), index));
+
+    const DeviceSandbox::Run run = sandbox.ipkg({QStringLiteral("install"), QStringLiteral("c1")});
+
+    const QStringList lines = run.lines();
+    QCOMPARE(collectedErrors(lines), QStringList());
+    QCOMPARE(lines.value(lines.size() - 1), completionLine);
+    QCOMPARE(run.exitCode, 0);
+    // Each after what it depends on.
+    const QStringList installing = lines.filter(QRegularExpression(QStringLiteral("^Installing ")));
+    QCOMPARE(installing.size(), length);
+    QCOMPARE(installing.first(), QStringLiteral("Installing c500 (1.0) to root..."));
+    QCOMPARE(installing.last(), QStringLiteral("Installing c1 (1.0) to root..."));
+    QCOMPARE(statusRecords(sandbox).size(), sandboxInstalled.size() + length);
 }
 
 QTEST_GUILESS_MAIN(tst_Ipkg)
