@@ -12,6 +12,21 @@ QString DevicePaths::ipkgConfigDir()
     return inRoot("/opt/etc/ipkg");
 }
 
+QString DevicePaths::ipkgConfigFile()
+{
+    return inRoot("/opt/etc/ipkg.conf");
+}
+
+QString DevicePaths::opkgConfigFile()
+{
+    return inRoot("/opt/etc/opkg.conf");
+}
+
+QString DevicePaths::opkgConfigDir()
+{
+    return inRoot("/opt/etc/opkg");
+}
+
 QString DevicePaths::bootstrapScript()
 {
     return inRoot("/usr/local/Slatebase/bin/crateman/get_opkg");
@@ -27,4 +42,14 @@ void DevicePaths::setSandboxRoot(const QString &root)
 QString DevicePaths::inRoot(const char *path)
 {
     return sandboxRoot + QLatin1String(path);
+}
+
+QString DevicePaths::devicePath(const QString &printed)
+{
+    if (sandboxRoot.isEmpty() || !printed.startsWith(sandboxRoot + QLatin1Char('/')))
+        return printed;
+    QString path = printed.mid(sandboxRoot.size());
+    while (path.startsWith(QLatin1String("//")))
+        path.remove(0, 1);
+    return path;
 }

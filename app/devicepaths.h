@@ -8,11 +8,20 @@
 class DevicePaths
 {
 public:
-    static QString ipkg();            // the package tool
-    static QString ipkgConfigDir();   // its source configuration files
+    static QString ipkg();          // the package tool
+    static QString ipkgConfigDir(); // its source configuration files
+    // The files of the source configuration that each kind of tool reads: the classic tool
+    // its main file and the directory above; the opkg lines theirs.
+    static QString ipkgConfigFile();
+    static QString opkgConfigFile();
+    static QString opkgConfigDir();
     static QString bootstrapScript(); // installs the package tool when it is missing
 
     static void setSandboxRoot(const QString &root);
+
+    // A path that a tool printed, as the device names it: without the sandbox root in front,
+    // where the tool worked on the sandbox and printed the root.
+    static QString devicePath(const QString &printed);
 
 private:
     static QString inRoot(const char *path);

@@ -3,7 +3,7 @@
 #include "bottombarwidget.h"
 #include "devicepaths.h"
 #include "messageboxstyler.h"
-#include "operationverdict.h"
+#include "outcomemessage.h"
 #include "packagelistdelegate.h"
 #include "qcopchannel.h"
 #include "sourcefiles.h"
@@ -25,15 +25,9 @@
 
 namespace {
 
-const QString completionLine = QStringLiteral("Successfully terminated.");
 const QString crashedTitle = QStringLiteral("Ipkg Crashed!");
 const QString listCrashedText = QStringLiteral(
     "Ipkg crashed while trying to retreive a list of packages.\nUnable to get package list.");
-const QString unknownErrorTitle = QStringLiteral("Ipkg Unknown Error");
-// Given before the command of every run that may change packages: the classic tool then never
-// asks about a changed configuration file, keeps the installed one (the question's default)
-// and so cannot wait for an answer that never comes.
-const QString forceDefaults = QStringLiteral("--force-defaults");
 const int tallSpacer = 350;
 const int shortSpacer = 28;
 const int spacerWidth = 20;
@@ -41,12 +35,6 @@ const int spacerWidth = 20;
 // The command toolbar's items, by position.
 enum Command { Quit, Install, Remove, Update, Upgrade };
 const int toolbarTop = 925;
-
-// The package name of a list entry: its text before the first " - ", or all of it.
-QString packageName(const QString &entryText)
-{
-    return entryText.split(QStringLiteral(" - "), Qt::KeepEmptyParts).first();
-}
 
 // Whether a name can go to the tool as the very bytes that it listed: the text was read as
 // UTF-8, so a byte that was no UTF-8 stands as U+FFFD and cannot be given back. White space
@@ -61,20 +49,6 @@ bool canPassBack(const QString &name)
             return false;
     }
     return true;
-}
-
-// Drops lines from the end up to and including the last completion line. Returns false, with
-// the list emptied, when there is no completion line.
-bool cutAtCompletionLine(QStringList &lines)
-{
-    while (!lines.isEmpty()) {
-        if (lines.last().trimmed() == completionLine) {
-            lines.removeLast();
-            return true;
-        }
-        lines.removeLast();
-    }
-    return false;
 }
 
 } // namespace
@@ -119,6 +93,13 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     connect(&ipkgProcess, &ToolRun::paneText, this, &MainWindow::ipkgOutput);
     connect(&ipkgProcess, &ToolRun::stopped, this, &MainWindow::runStopped);
     disconnectFinished();
+
+    packageTool = PackageTool::unrecognised();
+    probeTimer.setSingleShot(true);
+    connect(&probeTimer, &QTimer::timeout, this, [this] {
+        if (currentRun == Run::Probe && ipkgProcess.state() != QProcess::NotRunning)
+            ipkgProcess.stop(ToolRun::StopReason::User);
+    });
 }
 
 MainWindow::~MainWindow()
@@ -143,7 +124,7 @@ void MainWindow::OnLoad()
     // would take the run over.
     setCommandsEnabled(true, false, false, false, false);
     if (QFile::exists(DevicePaths::ipkg()))
-        startListRun(QStringLiteral("list"));
+        startProbe();
     else
         startBootstrap();
 }
@@ -200,6 +181,10 @@ void MainWindow::askToStopSilentTool()
 void MainWindow::runStopped(ToolRun::StopReason reason)
 {
     disconnectFinished();
+    if (currentRun == Run::Probe) {
+        finishProbe(PackageTool::unrecognised());
+        return;
+    }
     if (reason == ToolRun::StopReason::OutputCap) {
         appendPaneLine(QStringLiteral("Ipkg wrote more output than Crateman can keep and was "
                                       "stopped."));
@@ -224,6 +209,7 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
         radioButton_show_all_toggled(true);
         break;
     case Run::List:
+    case Run::Probe:
     case Run::Bootstrap:
         giveControlsBack();
         break;
@@ -404,7 +390,51 @@ void MainWindow::setRadioButtonsEnabled(bool on)
     ui->radioButton_show_repositories->setEnabled(on);
 }
 
-void MainWindow::startListRun(const QString &command, bool intoPane)
+// The tool is asked once which it is, before its first list is judged; the list follows.
+void MainWindow::startProbe()
+{
+    disconnectFinished();
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::probeFinished);
+    setRadioButtonsEnabled(false);
+    startIpkg(Run::Probe, PackageTool::probeArguments());
+    probeTimer.start(PackageTool::probeTimeLimit());
+}
+
+void MainWindow::probeFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    finishProbe(exitStatus == QProcess::CrashExit ? PackageTool::unrecognised()
+                                                  : PackageTool::recognise(runOutput(exitCode)));
+}
+
+void MainWindow::finishProbe(std::unique_ptr<PackageTool> tool)
+{
+    probeTimer.stop();
+    disconnectFinished();
+    packageTool = std::move(tool);
+    toolLine = OutcomeMessage::toolLine(*packageTool);
+    appendPaneLine(toolLine);
+    showToolLineAfterList = true;
+    startListRun(PackageTool::ListKind::All);
+}
+
+ToolOutput MainWindow::runOutput(int exitCode) const
+{
+    return {ipkgProcess.outputLines(), ipkgProcess.errorLines(), exitCode};
+}
+
+void MainWindow::showOutcome(const OutcomeMessage &message)
+{
+    if (message.isEmpty())
+        return;
+    if (message.icon == QMessageBox::Critical)
+        QMessageBox::critical(this, message.title, message.text, QMessageBox::Ok,
+                              QMessageBox::NoButton);
+    else
+        QMessageBox::information(this, message.title, message.text, QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+}
+
+void MainWindow::startListRun(PackageTool::ListKind kind, bool intoPane)
 {
     // A list run keeps older connections of finished. Both toggled() calls of one mode switch
     // come here; the second connection would only repeat the first, so none is added twice.
@@ -414,12 +444,13 @@ void MainWindow::startListRun(const QString &command, bool intoPane)
     setRadioButtonsEnabled(false);
     if (ipkgProcess.state() == QProcess::NotRunning)
         listIntoPane = intoPane;
-    startIpkg(Run::List, {command});
+    startIpkg(Run::List, packageTool->listArguments(kind));
 }
 
 void MainWindow::ipkgOutput(const QString &text)
 {
-    if (currentRun == Run::List && !listIntoPane)
+    // The probe's answer is told in the program's own words.
+    if (currentRun == Run::Probe || (currentRun == Run::List && !listIntoPane))
         return;
     // Each piece goes exactly where the text before it ended, so a line split across two
     // pieces stays one line; a run's output starts on a line of its own.
@@ -450,6 +481,16 @@ void MainWindow::appendPaneLine(const QString &line)
 
 void MainWindow::processError(QProcess::ProcessError err)
 {
+    if (currentRun == Run::Probe) {
+        // No error of its own: the tool is then unknown, and the list run that follows reports
+        // what is wrong with it. Only a failed start sends no end of the run.
+        if (err == QProcess::FailedToStart)
+            QTimer::singleShot(0, this, [this] {
+                if (currentRun == Run::Probe)
+                    finishProbe(PackageTool::unrecognised());
+            });
+        return;
+    }
     QString title;
     QString text;
     switch (err) {
@@ -506,10 +547,12 @@ void MainWindow::radioButton_show_all_toggled(bool)
     if (!keepOutput)
         ui->plainTextEdit_output->clear();
     if (ui->radioButton_show_all->isChecked()) {
-        startListRun(QStringLiteral("list"), !keepOutput);
+        startListRun(PackageTool::ListKind::All, !keepOutput);
     } else if (ui->radioButton_show_installed->isChecked()) {
-        startListRun(QStringLiteral("list_installed"), !keepOutput);
+        startListRun(PackageTool::ListKind::Installed, !keepOutput);
     } else if (ui->radioButton_show_repositories->isChecked()) {
+        if (std::exchange(announceUpdate, false))
+            appendPaneLine(OutcomeMessage::listsUpdatedLine(-1));
         showSourcesList();
         setRadioButtonsEnabled(true);
         ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
@@ -522,12 +565,8 @@ void MainWindow::showSourcesList()
     QListWidget *list = ui->listWidget_main;
     list->clear();
     listDelegate->setSample(-1);
-    // Every file of the configuration directory, as the tool reads them.
-    QDir dir(DevicePaths::ipkgConfigDir());
-    QStringList paths;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name))
-        paths << dir.filePath(name);
-    for (const SourceFiles::Source &source : SourceFiles(paths).read()) {
+    // The files that the tool found at start-up reads.
+    for (const SourceFiles::Source &source : SourceFiles(packageTool->sourceFiles()).read()) {
         auto *entry = new QListWidgetItem(source.entryText(), list);
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entry->setData(Qt::CheckStateRole, source.enabled ? Qt::Checked : Qt::Unchecked);
@@ -547,7 +586,7 @@ void MainWindow::showSourcesList()
     listDelegate->setSample(widest);
 }
 
-void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
+void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
@@ -556,34 +595,36 @@ void MainWindow::listFinished(int, QProcess::ExitStatus exitStatus)
         giveControlsBack();
         return;
     }
-    const QStringList lines = ipkgProcess.outputLines();
+    OperationVerdict verdict = packageTool->judgeList(runOutput(exitCode));
     // The lines are all the list needs: the bytes go before the list is filled.
     ipkgProcess.releaseOutput();
-    if (parsePackageLines(lines)) {
+    packageLines = verdict.succeeded() ? std::move(verdict.entries) : QStringList();
+    packageFilter.setLines(packageLines);
+    if (verdict.succeeded()) {
         lineEditSearch_text_changed(QString());
-        if (listIntoPane)
+        if (listIntoPane) {
             ui->plainTextEdit_output->clear();
+            if (std::exchange(showToolLineAfterList, false))
+                appendPaneLine(toolLine);
+        }
+        if (std::exchange(announceUpdate, false)) {
+            // Set apart from the tool's own output above it.
+            appendPaneLine(QString());
+            appendPaneLine(OutcomeMessage::listsUpdatedLine(
+                ui->radioButton_show_all->isChecked() ? int(packageLines.size()) : -1));
+        }
         disconnectFinished();
         setRadioButtonsEnabled(true);
         enableCommandsForMode();
         return;
     }
-    QMessageBox::critical(this, unknownErrorTitle,
-                          QStringLiteral("The output from ipkg was unexpected and could not be "
-                                         "understood.  Unable to get package list."),
-                          QMessageBox::Ok, QMessageBox::NoButton);
+    showToolLineAfterList = false;
+    announceUpdate = false;
+    showOutcome(OutcomeMessage::forList(verdict));
     disconnectFinished();
     // Give the user a way on: another list can be chosen, or a command given (an update may
     // be what the tool needs).
     giveControlsBack();
-}
-
-bool MainWindow::parsePackageLines(const QStringList &output)
-{
-    packageLines = output;
-    const bool complete = cutAtCompletionLine(packageLines);
-    packageFilter.setLines(packageLines);
-    return complete;
 }
 
 void MainWindow::lineEditSearch_text_changed(QString)
@@ -616,10 +657,14 @@ void MainWindow::pushButton_upgrade_clicked()
 
 void MainWindow::operation_helper(QString command)
 {
-    QStringList arguments{forceDefaults, command};
+    const PackageTool::Operation operation =
+        command == QLatin1String("install")  ? PackageTool::Operation::Install
+        : command == QLatin1String("remove") ? PackageTool::Operation::Remove
+                                             : PackageTool::Operation::Upgrade;
+    QStringList names;
     const QList<QListWidgetItem *> selected = ui->listWidget_main->selectedItems();
     for (const QListWidgetItem *entry : selected) {
-        const QString name = packageName(entry->data(Qt::DisplayRole).toString());
+        const QString name = PackageTool::packageName(entry->data(Qt::DisplayRole).toString());
         if (!canPassBack(name)) {
             QMessageBox::critical(
                 this, QStringLiteral("Invalid Package Name"),
@@ -631,19 +676,54 @@ void MainWindow::operation_helper(QString command)
             enableCommandsForMode();
             return;
         }
-        arguments << name;
+        names << name;
+    }
+    // An upgrade with no name upgrades every package; the others need one.
+    if (names.isEmpty() && operation != PackageTool::Operation::Upgrade) {
+        showOutcome(OutcomeMessage::nothingSelected(operation));
+        setRadioButtonsEnabled(true);
+        enableCommandsForMode();
+        return;
     }
     ui->plainTextEdit_output->clear();
+    currentOperation = operation;
     disconnectFinished();
+    if (names.isEmpty() && packageTool->listsUpgradableFirst()) {
+        connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::upgradableFinished);
+        startIpkg(Run::Operation, packageTool->upgradableArguments());
+        return;
+    }
     connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
-    startIpkg(Run::Operation, arguments);
+    startIpkg(Run::Operation, packageTool->operationArguments(operation, names));
+}
+
+void MainWindow::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        ipkgFinished(exitCode, exitStatus);
+        return;
+    }
+    QStringList names;
+    const OperationVerdict verdict = packageTool->judgeUpgradable(runOutput(exitCode), &names);
+    disconnectFinished();
+    if (verdict.succeeded()) {
+        connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
+        startIpkg(Run::Operation, packageTool->operationArguments(currentOperation, names));
+        return;
+    }
+    lineEditSearch_text_changed(QString());
+    showOutcome(OutcomeMessage::forOperation(currentOperation, verdict));
+    if (closeIfQuitWaited())
+        return;
+    setRadioButtonsEnabled(true);
+    enableCommandsForMode();
 }
 
 void MainWindow::pushButton_update_clicked()
 {
     disconnectFinished();
     connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::updateFinished);
-    startIpkg(Run::Operation, {QStringLiteral("update")});
+    startIpkg(Run::Operation, packageTool->updateArguments());
 }
 
 void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -659,44 +739,46 @@ void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
             giveControlsBack();
         return;
     }
-    const OperationVerdict verdict(ipkgProcess.outputLines(), exitCode);
+    const OperationVerdict verdict =
+        packageTool->judgeOperation(currentOperation, runOutput(exitCode));
     lineEditSearch_text_changed(QString());
     disconnectFinished();
+    showOutcome(OutcomeMessage::forOperation(currentOperation, verdict));
     if (verdict.succeeded()) {
-        QMessageBox::information(this, QStringLiteral("Ipkg Completed!"),
-                                 QStringLiteral("Packages succesfully installed."), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+        // The list shows what is there now; the pane keeps what the tool said until the next
+        // command.
+        keepOutputOnReload = true;
         if (!closeIfQuitWaited())
             radioButton_show_all_toggled(true);
         return;
     }
-    QMessageBox::critical(this, QStringLiteral("Ipkg failed!"),
-                          QStringLiteral("Ipkg did not respond as expected.\n Packages may not "
-                                         "be installed correctly."),
-                          QMessageBox::Ok, QMessageBox::NoButton);
     if (closeIfQuitWaited())
         return;
     setRadioButtonsEnabled(true);
     enableCommandsForMode();
 }
 
-void MainWindow::updateFinished(int, QProcess::ExitStatus exitStatus)
+void MainWindow::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (exitStatus == QProcess::CrashExit) {
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
                               QMessageBox::NoButton);
-        keepOutputOnReload = true;
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
-        keepOutputOnReload = !parsePackageLines(ipkgProcess.outputLines());
-        if (keepOutputOnReload)
-            QMessageBox::critical(this, unknownErrorTitle,
-                                  QStringLiteral("The output from ipkg was unexpected and could "
-                                                 "not be understood.  Package data may not be "
-                                                 "updated."),
-                                  QMessageBox::Ok, QMessageBox::NoButton);
+        OperationVerdict verdict = packageTool->judgeUpdate(runOutput(exitCode));
+        packageLines = std::move(verdict.entries);
+        packageFilter.setLines(packageLines);
+        if (verdict.succeeded()) {
+            announceUpdate = true;
+        } else {
+            for (const QString &line : OutcomeMessage::failedSourceLines(verdict))
+                appendPaneLine(line);
+            showOutcome(OutcomeMessage::forUpdate(verdict));
+        }
     }
+    // The reload fills the list only: the update's output, and what it failed at, stay.
+    keepOutputOnReload = true;
     disconnectFinished();
     if (!closeIfQuitWaited())
         radioButton_show_all_toggled(true);

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "packagefilter.h"
+#include "packagetool.h"
 #include "toolrun.h"
 
 #include <QMainWindow>
 #include <QProcess>
 #include <QStringList>
+#include <QTimer>
+#include <memory>
 
+class OutcomeMessage;
 class PackageListDelegate;
 class QCopChannel;
 namespace QuilletToolBar {
@@ -43,6 +47,8 @@ private slots:
     void installFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void listFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void updateFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void probeFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void radioButton_show_all_toggled(bool);
     void lineEditSearch_text_changed(QString);
     void pushButton_install_clicked();
@@ -57,20 +63,23 @@ private:
     void operation_helper(QString command);
 
     // What the one child process is running; a package operation must not be cut short.
-    enum class Run { List, Operation, Bootstrap };
+    enum class Run { Probe, List, Operation, Bootstrap };
 
     void createToolbar();
     void setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade);
     void enableCommandsForMode();
     void startBootstrap();
-    void startListRun(const QString &command, bool intoPane = true);
+    void startProbe();
+    void finishProbe(std::unique_ptr<PackageTool> tool);
+    void startListRun(PackageTool::ListKind kind, bool intoPane = true);
+    ToolOutput runOutput(int exitCode) const;
+    void showOutcome(const OutcomeMessage &message);
     void startIpkg(Run kind, const QStringList &arguments);
     void startRun(Run kind, const QString &program, const QStringList &arguments);
     void disconnectFinished();
     void setRadioButtonsEnabled(bool on);
     void setSpacerHeight(int height);
     void showSourcesList();
-    bool parsePackageLines(const QStringList &output);
     void askToStopSilentTool();
     // The modes and the commands of the current mode, after a run that gave no result.
     void giveControlsBack();
@@ -98,4 +107,13 @@ private:
     // A close request came during a package operation; the box that asks to wait is open.
     bool quitWhenRunEnds = false;
     bool waitBoxOpen = false;
+    // The dialect of the tool found at start-up; the unknown tool's until it is found.
+    std::unique_ptr<PackageTool> packageTool;
+    QTimer probeTimer;
+    // The pane's line on which tool was found: it stays above the first list.
+    QString toolLine;
+    bool showToolLineAfterList = false;
+    PackageTool::Operation currentOperation = PackageTool::Operation::Install;
+    // Set by an update that succeeded: the pane ends with the count of its reloaded list.
+    bool announceUpdate = false;
 };

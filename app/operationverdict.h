@@ -1,32 +1,44 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-// Whether an install, remove or upgrade run did what it was asked, judged from the run's own
-// standard output and its exit code. The classic tool's exit code and its closing line say
-// little on their own: it prints "Successfully terminated." and exits 0 after it has refused
-// a remove or found nothing to do, so the lines with which it says that nothing was done
-// count as well.
-class OperationVerdict
+// What a run of the package tool did, as the tool's dialect reads its output (PackageTool):
+// whether it did what it was asked, changed nothing, or failed, and the tool's own lines that
+// say so. The same for every kind of run: lists, install, remove, upgrade and update.
+struct OperationVerdict
 {
-public:
-    OperationVerdict(const QStringList &outputLines, int exitCode);
+    enum class Outcome { Succeeded, NothingChanged, Failed };
 
-    // The completion line is the last line that is not blank, the exit code is 0 and no line
-    // says that nothing was done.
-    bool succeeded() const;
+    // A configuration file that the user had changed and the tool kept, with the package's
+    // own version put beside it.
+    struct KeptFile
+    {
+        QString file;       // as the device names it
+        QString newDefault; // where the package's version is, as the device names it
+        bool operator==(const KeptFile &other) const
+        {
+            return file == other.file && newDefault == other.newDefault;
+        }
+    };
 
-    bool completionLineLast() const { return m_completionLineLast; }
-    int exitCode() const { return m_exitCode; }
-    // The first line that says nothing was done, trimmed; empty when there is none.
-    QString nothingDoneLine() const { return m_nothingDoneLine; }
+    Outcome outcome = Outcome::Failed;
+    // Failed: the tool's lines that tell why, as it printed them. NothingChanged: its lines
+    // that say so (none when it said nothing at all).
+    QStringList toolLines;
+    QList<KeptFile> keptFiles;
+    // An update: the sources whose package list could not be fetched.
+    QStringList failedSources;
+    // A list run: its package lines. An update: its lines, which the search works on in the
+    // sources mode.
+    QStringList entries;
+    int exitCode = 0;
 
-    // Whether a line, trimmed, is one with which the tool says it did nothing.
+    bool succeeded() const { return outcome == Outcome::Succeeded; }
+
+    // Whether a line, trimmed, is one with which the classic tool says that a command did
+    // nothing: it found nothing to do ("No packages removed.", "... is up to date.") or
+    // refused (ClassicIpkg::refusalLines()).
     static bool saysNothingWasDone(const QString &line);
-
-private:
-    bool m_completionLineLast = false;
-    int m_exitCode;
-    QString m_nothingDoneLine;
 };

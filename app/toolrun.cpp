@@ -79,6 +79,7 @@ void ToolRun::start(const QString &program, const QStringList &arguments)
         return;
     }
     m_output.clear();
+    m_errors.clear();
     m_written = 0;
     m_outputLineCount = 0;
     m_stopReason = StopReason::None;
@@ -211,6 +212,8 @@ void ToolRun::takeBytes(QByteArray bytes, Channel channel)
         }
         m_outputLineCount += lines;
         m_output.append(bytes);
+    } else {
+        m_errors.add(bytes);
     }
     feedPane(std::move(bytes), channel);
     schedulePane();
@@ -395,6 +398,7 @@ void ToolRun::processFinished(int exitCode, QProcess::ExitStatus exitStatus)
         }
     }
     flushPane();
+    m_errors.finish();
     if (m_stopReason != StopReason::None) {
         emit stopped(m_stopReason);
         return;

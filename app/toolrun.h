@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boundedlines.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -9,9 +11,9 @@
 
 // One run of the package tool (or of the bootstrap script) at a time: the child process, in a
 // process group of its own so that it can be ended with everything it started; the bytes of
-// its standard output, which the run is judged from; its error stream, which is only shown;
-// and the text for the output pane, coalesced and bounded so that no tool can swamp the
-// window.
+// its standard output, which the run is judged from; the lines of its error stream, bounded,
+// which some tools judge by too; and the text for the output pane, coalesced and bounded so that no
+// tool can swamp the window.
 class ToolRun : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,9 @@ public:
     QStringList outputLines() const;
     // Frees the output's bytes once the lines have been taken.
     void releaseOutput();
+    // This run's error stream as lines, split and read as the output is; only its first and
+    // last lines are kept (BoundedLines).
+    QStringList errorLines() const { return m_errors.lines(); }
 
     // True while the run is under way and has written nothing on either stream for the
     // silence threshold.
@@ -89,6 +94,7 @@ private:
     qint64 m_group = 0;
     qint64 m_killGroup = 0; // a stopped run's group, until its grace is over
     QByteArray m_output;
+    BoundedLines m_errors;
     qint64 m_written = 0;
     qint64 m_outputLineCount = 0;
     QElapsedTimer m_sinceWritten;

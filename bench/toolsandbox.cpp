@@ -3,6 +3,15 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// The program asks the tool which it is once before its first list; a real tool answers at
+// once, as the classic one does here.
+const QByteArray classicVersion =
+    "[ \"$*\" = --version ] && { echo 'ipkg version 0.99.163' >&2; exit 0; }\n";
+
+} // namespace
+
 ToolSandbox::ToolSandbox(const QString &body)
 {
     if (!dir.isValid())
@@ -17,7 +26,7 @@ ToolSandbox::ToolSandbox(const QString &body)
     config.close();
     QFile script(tool());
     if (!script.open(QIODevice::WriteOnly) ||
-        script.write(QByteArray("#!/bin/sh\n") + body.toLocal8Bit() + '\n') < 0)
+        script.write(QByteArray("#!/bin/sh\n") + classicVersion + body.toLocal8Bit() + '\n') < 0)
         return;
     script.close();
     valid = script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |

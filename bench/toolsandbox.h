@@ -8,7 +8,8 @@
 class ToolSandbox
 {
 public:
-    // `body` follows the "#!/bin/sh" line; the tool's arguments reach it as "$@".
+    // `body` follows the "#!/bin/sh" line and an answer to "--version" as the classic tool
+    // gives it; the tool's arguments reach it as "$@".
     explicit ToolSandbox(const QString &body);
 
     bool isValid() const { return valid; }

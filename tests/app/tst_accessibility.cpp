@@ -120,7 +120,7 @@ void tst_Accessibility::boxesFitThePenAndTellTheirKind_data()
     QTest::addRow("unknown output, critical")
         << QByteArray("echo nothing useful") << false << "Ipkg Unknown Error"
         << "The output from ipkg was unexpected and could not be understood.  Unable to get "
-           "package list."
+           "package list.\n\nThe package tool said:\nnothing useful"
         << int(QMessageBox::Critical) << true << "Critical";
     QTest::addRow("a warning") << QByteArray("printf 'a - 1\\nSuccessfully terminated.\\n'") << true
                                << "Careful"

@@ -290,8 +290,9 @@ QByteArray tst_DeviceMessages::runProgram(Sandbox &sandbox, const QProcessEnviro
     program.start(QStringLiteral(CRATEMAN_SANDBOX), {sandbox.root()});
     if (!program.waitForStarted())
         qFatal("program did not start");
-    // The tool has run once the first list run is under way.
-    if (!QTest::qWaitFor([&sandbox] { return !sandbox.toolRuns().isEmpty(); }, 10000))
+    // The first list run is under way once the tool has been asked which it is and has been
+    // started for the list.
+    if (!QTest::qWaitFor([&sandbox] { return sandbox.toolRuns().contains("list"); }, 10000))
         qFatal("the tool never ran");
     ::kill(program.processId(), signalNumber);
     if (!program.waitForFinished(10000))
@@ -374,7 +375,7 @@ void tst_DeviceMessages::runsTheSameWithoutBus()
     int exitCode = -1;
     const QByteArray errors = runProgram(sandbox, environment, &exitCode);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(sandbox.toolRuns(), QStringList({"list"}));
+    QCOMPARE(sandbox.toolRuns(), QStringList({"--version", "list"}));
     QVERIFY2(!errors.contains("Bus") && !errors.contains("bus") && !errors.contains("QDBus"),
              errors.constData());
 }
@@ -473,7 +474,8 @@ void tst_DeviceMessages::signalDuringAnOperationWaitsForTheTool()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(3000).constData());
-    QCOMPARE(sandbox.toolRuns(), QStringList({"list", "--force-defaults\tinstall\talpha"}));
+    QCOMPARE(sandbox.toolRuns(),
+             QStringList({"--version", "list", "--force-defaults\tinstall\talpha"}));
 }
 
 void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled_data()

@@ -70,6 +70,10 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     QVERIFY(settled(app));
     QVERIFY(app.list()->count() > 300);
     QCOMPARE(app.commandsEnabled(), allPackagesCommands);
+    // The stand-in is judged by the rules of the tool it names, or by the most cautious ones
+    // while it answers "--version" with its usage.
+    QVERIFY2(app.pane()->toPlainText().startsWith("Package tool"),
+             qPrintable(app.pane()->toPlainText()));
 
     QVERIFY(select(app, "jq"));
     app.key(Qt::Key_F2);
@@ -96,6 +100,8 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     app.key(Qt::Key_F3);
     QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 3, 20000);
     QCOMPARE(app.boxes.titles().last(), "Ipkg failed!");
+    QVERIFY(app.boxes.boxes().last().text.contains(
+        "\n\nThe package tool said:\nPackage libncursesw6 is needed by the installed packages"));
     QVERIFY(app.pane()->toPlainText().contains("Collected errors:"));
     QVERIFY(listed(app, "libncursesw6"));
 }

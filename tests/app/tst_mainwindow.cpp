@@ -127,7 +127,7 @@ void tst_MainWindow::channelMessagesChangeNothing()
 
     QCOMPARE(app.listTexts(), QStringList({"a - 1 - x", "b - 2 - y"}));
     QCOMPARE(app.list()->currentRow(), 1);
-    QCOMPARE(app.pane()->toPlainText(), QString());
+    QCOMPARE(app.pane()->toPlainText(), AppFixture::classicToolPane());
     QCOMPARE(app.radiosEnabled(), QList<bool>({true, true, true}));
     QCOMPARE(spacer(app)->sizeHint().height(), spacerBefore);
     QCOMPARE(app.sandbox.toolRuns(), runsBefore);

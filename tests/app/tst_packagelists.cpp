@@ -139,10 +139,11 @@ void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine()
     QVERIFY(app.feedPieces(pieces));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), expected);
-    QCOMPARE(app.pane()->toPlainText(), QString());
+    // A loaded list leaves only the line on which tool was found in the pane.
+    QCOMPARE(app.pane()->toPlainText(), AppFixture::classicToolPane());
     QVERIFY(app.search()->hasFocus());
     QVERIFY(app.boxes.boxes().isEmpty());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
 }
 
 void tst_PackageLists::firstListRunHoldsTheModeButtons()
@@ -170,7 +171,7 @@ void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
     QTRY_COMPARE(app.boxes.boxes().size(), 1);
     const MessageBoxWatcher::Box box = app.boxes.boxes().first();
     QCOMPARE(box.title, "Ipkg Unknown Error");
-    QCOMPARE(box.text, unknownErrorText);
+    QCOMPARE(box.text, unknownErrorText + "\n\nThe package tool said:\nerror: no database");
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.parent, app.window.get());
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -180,7 +181,8 @@ void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
     // Not a dead end: another list can be chosen.
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed", "list"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(),
+                 QStringList({"--version", "list", "list_installed", "list"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), before);
 }
@@ -240,7 +242,7 @@ void tst_PackageLists::modeSwitchRunsOneInstalledList()
     QCOMPARE(app.radiosEnabled(), allDisabled);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed"}));
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed"}));
     QVERIFY(app.boxes.boxes().isEmpty());
 }
 
@@ -272,7 +274,7 @@ void tst_PackageLists::sourcesList()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QVERIFY(app.radio("radioButton_show_repositories")->hasFocus());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
 
     // One entry per source line, whole files read, in the order of the file names.
     QStringList entries;
@@ -365,7 +367,7 @@ void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
     QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
-    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
     QCOMPARE(app.radiosEnabled(), allEnabled);
 }
 

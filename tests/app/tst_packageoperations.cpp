@@ -40,6 +40,8 @@ private slots:
     void nameThatCannotGoBackExactlyIsRefused();
     void operationOutcome_data();
     void operationOutcome();
+    void nothingSelectedStartsNoRun_data();
+    void nothingSelectedStartsNoRun();
     void failedOperationKeepsOutputAndGivesControlsBack();
     void operationCrashGivesControlsBack();
     void toolQuestionGetsEndOfInput();
@@ -48,6 +50,8 @@ private slots:
     void update_data();
     void update();
     void updateIsJudgedByItsOwnOutput();
+    void paneKeepsTheLastCommandsOutput_data();
+    void paneKeepsTheLastCommandsOutput();
     void updateInSourcesModeLeavesItsLinesForSearch();
     void failedUpdateOutputStaysThroughTheReload_data();
     void failedUpdateOutputStaysThroughTheReload();
@@ -97,7 +101,7 @@ void tst_PackageOperations::argumentsComeFromTheSelection()
         app.list()->setCurrentRow(row);
     app.invoke(slot.constData());
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", expectedRun, "list"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", expectedRun, "list"}));
 }
 
 void tst_PackageOperations::optionLikeNameIsNeverPassed()
@@ -114,7 +118,7 @@ void tst_PackageOperations::optionLikeNameIsNeverPassed()
     QVERIFY(box.text.contains("\"-oops\" is not a valid package name"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.parent, app.window.get());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.pane()->toPlainText(), "kept");
 }
@@ -181,7 +185,7 @@ void tst_PackageOperations::nameThatCannotGoBackExactlyIsRefused()
                            "\" is not a valid package name.\nNothing was done.");
     QCOMPARE(box.icon, QMessageBox::Critical);
     // Nothing ran, and everything is offered again.
-    QCOMPARE(app.sandbox.toolRuns(), QStringList{"list"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
     QCOMPARE(app.pane()->toPlainText(), "kept");
@@ -190,72 +194,139 @@ void tst_PackageOperations::nameThatCannotGoBackExactlyIsRefused()
 void tst_PackageOperations::operationOutcome_data()
 {
     QTest::addColumn<QByteArray>("commands");
-    QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
 
-    QTest::addRow("completion line last") << QByteArray("printf 'Installing alpha (1.0) to "
-                                                        "root...\\nSuccessfully terminated.\\n'")
-                                          << true << QByteArray();
+    const QByteArray install = "pushButton_install_clicked";
+    const QByteArray remove = "pushButton_remove_clicked";
+    const QByteArray upgrade = "pushButton_upgrade_clicked";
+    const QString completed = QStringLiteral("Ipkg Completed!");
+    const QString failed = QStringLiteral("Ipkg failed!");
+    const QString nothing = QStringLiteral("Nothing Changed");
+    const QString failedText =
+        QStringLiteral("Ipkg did not respond as expected.\n Packages may not be installed "
+                       "correctly.\n\n");
+    QTest::addRow("completion line last")
+        << QByteArray("printf 'Installing alpha (1.0) to "
+                      "root...\\nSuccessfully terminated.\\n'")
+        << install << completed << "Packages succesfully installed.";
     QTest::addRow("completion line then blank lines")
-        << QByteArray("printf 'Successfully terminated.\\n\\n  \\n\\n'") << true << QByteArray();
+        << QByteArray("printf 'Successfully terminated.\\n\\n  \\n\\n'") << install << completed
+        << "Packages succesfully installed.";
+    // A failure box tells why, in the tool's words.
     QTest::addRow("completion line then collected errors")
         << QByteArray("printf 'Successfully terminated.\\nCollected errors:\\n * refused\\n'")
-        << false << QByteArray();
-    QTest::addRow("no output at all") << QByteArray("true") << false << QByteArray();
-    QTest::addRow("only blank output") << QByteArray("printf '\\n\\n'") << false << QByteArray();
+        << install << failed << failedText + "The package tool said:\nrefused";
+    QTest::addRow("no output at all")
+        << QByteArray("true") << install << failed
+        << failedText + "The package tool said nothing about it; it ended with exit code 0.";
+    QTest::addRow("only blank output")
+        << QByteArray("printf '\\n\\n'") << install << failed
+        << failedText + "The package tool said nothing about it; it ended with exit code 0.";
     QTest::addRow("exit 1 with completion line")
-        << QByteArray("echo 'Successfully terminated.'; exit 1") << false << QByteArray();
+        << QByteArray("echo 'Successfully terminated.'; exit 1") << install << failed
+        << failedText + "The package tool said nothing about it; it ended with exit code 1.";
     QTest::addRow("exit 3 with completion line")
-        << QByteArray("echo 'Successfully terminated.'; exit 3") << false << QByteArray();
+        << QByteArray("echo 'Successfully terminated.'; exit 3") << install << failed
+        << failedText + "The package tool said nothing about it; it ended with exit code 3.";
     QTest::addRow("zero exit without completion line")
-        << QByteArray("echo 'An error ocurred, return value: 1.'; exit 0") << false << QByteArray();
+        << QByteArray("echo 'An error ocurred, return value: 1.'; exit 0") << install << failed
+        << failedText + "The package tool said:\nAn error ocurred, return value: 1.";
     QTest::addRow("completion line on the error stream only")
-        << QByteArray("echo 'Successfully terminated.' >&2") << false << QByteArray();
+        << QByteArray("echo 'Successfully terminated.' >&2") << install << failed
+        << failedText + "The package tool said nothing about it; it ended with exit code 0.";
+    QTest::addRow("the error stream's last line is quoted")
+        << QByteArray("echo 'Downloading x'; echo 'wget: bad address' >&2; exit 1") << install
+        << failed << failedText + "The package tool said:\nwget: bad address";
+    QTest::addRow("five lines quoted at most, each cut, function names left out")
+        << QByteArray("echo 'Successfully terminated.'; echo 'Collected errors:'\n"
+                      "printf ' * long: %0130d\\n' 0\n"
+                      "for i in 1 2 3 4 5 6; do echo \" * check_data: line $i\"; done")
+        << install << failed
+        << failedText + "The package tool said:\n" + QString(119, '0') + QChar(0x2026) +
+               "\nline 1\nline 2\nline 3\nline 4";
     // The classic tool's words for a command that did nothing, with its completion line and
-    // exit code 0.
+    // exit code 0: no failure, and nothing to reload.
     QTest::addRow("remove of a package that is not installed")
-        << QByteArray("printf 'No packages removed.\\nSuccessfully terminated.\\n'") << false
-        << QByteArray("pushButton_remove_clicked");
+        << QByteArray("printf 'No packages removed.\\nSuccessfully terminated.\\n'") << remove
+        << nothing << "No packages removed.";
     QTest::addRow("upgrade of a package that is up to date")
         << QByteArray("printf 'Package alpha (1.0) installed in root is up to "
                       "date.\\nSuccessfully terminated.\\n'")
-        << false << QByteArray("pushButton_upgrade_clicked");
+        << upgrade << nothing << "Package alpha (1.0) installed in root is up to date.";
     QTest::addRow("remove that removed")
         << QByteArray("printf 'Removing package alpha from root...\\nSuccessfully "
                       "terminated.\\n'")
-        << true << QByteArray("pushButton_remove_clicked");
+        << remove << completed << "Packages succesfully removed.";
+    QTest::addRow("upgrade that upgraded")
+        << QByteArray("printf 'Upgrading alpha on root from 1.0 to 1.1...\\nSuccessfully "
+                      "terminated.\\n'")
+        << upgrade << completed << "Packages succesfully upgraded.";
 }
 
 void tst_PackageOperations::operationOutcome()
 {
     QFETCH(QByteArray, commands);
-    QFETCH(bool, succeeds);
     QFETCH(QByteArray, slot);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
 
     AppFixture app;
     startWithList(app, commands);
     app.list()->setCurrentRow(0);
-    app.invoke(slot.isEmpty() ? "pushButton_install_clicked" : slot.constData());
+    QString paneAtBox;
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &) { paneAtBox = app.pane()->toPlainText(); });
+    app.invoke(slot.constData());
     QTRY_COMPARE(app.boxes.boxes().size(), 1);
     const MessageBoxWatcher::Box box = app.boxes.boxes().first();
     QCOMPARE(box.parent, app.window.get());
-    if (succeeds) {
-        QCOMPARE(box.title, "Ipkg Completed!");
-        QCOMPARE(box.text, "Packages succesfully installed.");
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    if (title == "Ipkg Completed!") {
         QCOMPARE(box.icon, QMessageBox::Information);
-        // The current mode is reloaded, and the reload clears the pane.
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 3);
+        // The current mode is reloaded; the pane keeps what the tool said.
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
         QCOMPARE(app.sandbox.toolRuns().last(), "list");
         QTRY_COMPARE(app.radiosEnabled(), allEnabled);
-        QCOMPARE(app.pane()->toPlainText(), QString());
+        QCOMPARE(app.list()->count(), 5);
     } else {
-        QCOMPARE(box.title, "Ipkg failed!");
-        QCOMPARE(box.text,
-                 "Ipkg did not respond as expected.\n Packages may not be installed correctly.");
-        QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(app.sandbox.toolRuns().size(), 2);
+        QCOMPARE(box.icon,
+                 title == "Ipkg failed!" ? QMessageBox::Critical : QMessageBox::Information);
+        QCOMPARE(app.sandbox.toolRuns().size(), 3);
         QCOMPARE(app.radiosEnabled(), allEnabled);
     }
+    QCOMPARE(app.pane()->toPlainText(), paneAtBox);
+}
+
+void tst_PackageOperations::nothingSelectedStartsNoRun_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("install") << QByteArray("pushButton_install_clicked")
+                             << "Select a package in the list first, then tap Install.";
+    QTest::addRow("remove") << QByteArray("pushButton_remove_clicked")
+                            << "Select a package in the list first, then tap Remove.";
+}
+
+void tst_PackageOperations::nothingSelectedStartsNoRun()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, text);
+
+    AppFixture app;
+    startWithList(app, "echo 'Successfully terminated.'");
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    app.pane()->setPlainText("kept");
+    app.dispatch(slot.constData());
+    QCOMPARE(app.boxes.titles(), QStringList{"No Package Selected"});
+    QCOMPARE(app.boxes.boxes().first().text, text);
+    QCOMPARE(app.boxes.boxes().first().icon, QMessageBox::Information);
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed"}));
+    QCOMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.commandsEnabled(), QList<bool>(5, true));
+    QCOMPARE(app.pane()->toPlainText(), "kept");
 }
 
 void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
@@ -284,7 +355,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
                                            "plainentry", "-oops - 1 - a name like an option"}));
     QVERIFY(app.list()->selectedItems().isEmpty());
     QCOMPARE(app.radiosEnabled(), allEnabled);
-    QCOMPARE(app.sandbox.toolRuns().size(), 2);
+    QCOMPARE(app.sandbox.toolRuns().size(), 3);
 }
 
 void tst_PackageOperations::operationCrashGivesControlsBack()
@@ -300,7 +371,7 @@ void tst_PackageOperations::operationCrashGivesControlsBack()
     // After its box, the modes and the mode's commands are back; nothing is reloaded.
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
-    QCOMPARE(app.sandbox.toolRuns().size(), 2);
+    QCOMPARE(app.sandbox.toolRuns().size(), 3);
     QCOMPARE(app.pane()->toPlainText(), "Installing\n");
 }
 
@@ -341,8 +412,9 @@ void tst_PackageOperations::toolIsToldNeverToAsk()
     app.list()->setCurrentRow(0);
     app.invoke(slot.constData());
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
-    QTRY_COMPARE(app.sandbox.toolRuns(),
-                 QStringList({"list", "--force-defaults\t" + command + "\talpha", "list"}));
+    QTRY_COMPARE(
+        app.sandbox.toolRuns(),
+        QStringList({"--version", "list", "--force-defaults\t" + command + "\talpha", "list"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 }
 
@@ -362,7 +434,7 @@ void tst_PackageOperations::update_data()
     QTest::addRow("no completion line")
         << QByteArray("echo 'wget: cannot connect'") << QStringList{"Ipkg Unknown Error"}
         << "The output from ipkg was unexpected and could not be understood.  Package data may "
-           "not be updated.";
+           "not be updated.\n\nThe package tool said:\nwget: cannot connect";
     QTest::addRow("crash") << QByteArray("kill -SEGV $$")
                            << QStringList({"Crashed", "Ipkg Crashed!"})
                            << "Ipkg crashed while trying to retreive a list of packages.\n"
@@ -379,7 +451,7 @@ void tst_PackageOperations::update()
     startWithList(app, commands);
     app.dispatch("pushButton_update_clicked");
     // Every outcome ends in a reload of the current mode.
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"list", "update", "list"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "update", "list"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.boxes.titles(), titles);
     if (!titles.isEmpty()) {
@@ -407,7 +479,45 @@ void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
                                             " * bad sum\nDownloading file:///feed/Packages.gz\n");
     app.sandbox.release("1");
     QTRY_COMPARE(app.boxes.titles(), QStringList({"Ipkg failed!", "Ipkg Unknown Error"}));
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
+}
+
+void tst_PackageOperations::paneKeepsTheLastCommandsOutput_data()
+{
+    QTest::addColumn<bool>("installedMode");
+    QTest::addColumn<QString>("line");
+    QTest::addRow("all packages") << false << "Package lists updated: 5 packages available.";
+    QTest::addRow("installed packages") << true << "Package lists updated.";
+}
+
+void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
+{
+    QFETCH(bool, installedMode);
+    QFETCH(QString, line);
+
+    AppFixture app;
+    const QString output = "Downloading file:///feed/Packages.gz\nSuccessfully terminated.\n";
+    startWithList(app, "printf '%s' " + Sandbox::shellQuote(output.toLatin1()));
+    if (installedMode) {
+        QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+        QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    }
+    const QString before = app.pane()->toPlainText();
+    app.dispatch("pushButton_update_clicked");
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 5 : 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QVERIFY(app.boxes.boxes().isEmpty());
+    // The reload fills the list only; the pane ends with the program's own line, set apart.
+    QCOMPARE(app.pane()->toPlainText(), before + output + "\n" + line + "\n");
+    QCOMPARE(app.list()->count(), 5);
+
+    // The next command starts the pane afresh, and its output stays after its box and reload.
+    app.list()->setCurrentRow(0);
+    app.dispatch("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QCOMPARE(app.sandbox.toolRuns().last(), installedMode ? "list_installed" : "list");
+    QCOMPARE(app.pane()->toPlainText(), output);
 }
 
 void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
@@ -431,14 +541,18 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload_data()
     QTest::addColumn<QByteArray>("commands");
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("installedMode");
+    QTest::addColumn<QString>("named"); // the program's line that names the failed source
 
+    const QString source = "Could not update the package list from "
+                           "http://feed.example/Packages.gz.\n";
     const QByteArray offline = "printf 'Downloading http://feed.example/Packages.gz\\n"
                                "wget: unable to resolve host address\\n'";
-    QTest::addRow("no completion line, all packages") << offline << "Ipkg Unknown Error" << false;
+    QTest::addRow("no completion line, all packages")
+        << offline << "Ipkg Unknown Error" << false << source;
     QTest::addRow("no completion line, installed packages")
-        << offline << "Ipkg Unknown Error" << true;
+        << offline << "Ipkg Unknown Error" << true << source;
     QTest::addRow("crash") << offline + "\nkill -SEGV $$"
-                           << "Ipkg Crashed!" << false;
+                           << "Ipkg Crashed!" << false << QString();
 }
 
 void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
@@ -446,6 +560,7 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
     QFETCH(QByteArray, commands);
     QFETCH(QString, title);
     QFETCH(bool, installedMode);
+    QFETCH(QString, named);
 
     AppFixture app;
     startWithList(app, "if [ \"$1\" = update ]; then\n" + commands +
@@ -459,15 +574,19 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
         if (box.title == title)
             paneAtBox = app.pane()->toPlainText();
     });
+    // The update adds its output to what the pane holds.
+    const QString before = app.pane()->toPlainText();
     app.dispatch("pushButton_update_clicked");
     QTRY_VERIFY(app.boxes.titles().contains(title));
-    const QString shown = "Downloading http://feed.example/Packages.gz\n"
-                          "wget: unable to resolve host address\n";
+    const QString shown = before +
+                          "Downloading http://feed.example/Packages.gz\n"
+                          "wget: unable to resolve host address\n" +
+                          named;
     QCOMPARE(paneAtBox, shown);
 
     // The reload refills the list from its own output alone, and the update's output, which
     // names the failing source, is still there when the controls come back.
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 4 : 3);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 5 : 4);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.list()->count(), 5);
     QCOMPARE(app.listTexts().first(), "alpha - 1.0 - First package");

@@ -65,7 +65,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(command);
-    QTRY_COMPARE(app.sandbox.toolRuns().value(2), run);
+    QTRY_COMPARE(app.sandbox.toolRuns().value(3), run);
     QTRY_VERIFY(ChildProcess::pidFrom(app.sandbox.path("child")) > 0);
     const qint64 child = ChildProcess::pidFrom(app.sandbox.path("child"));
     QCOMPARE(app.commandsEnabled(), quitOnly);
@@ -109,7 +109,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(stopped.parent, app.window.get());
     QTRY_VERIFY(ChildProcess::gone(child));
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"list", "list_installed", run}));
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed", run}));
     QCOMPARE(app.pane()->toPlainText(), "Downloading\nIpkg was stopped.\n");
 }
 
@@ -155,8 +155,11 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun_data()
         << true << 1 << completes << QStringList{"Ipkg Completed!"};
     QTest::addRow("close request, install completed")
         << false << 1 << completes << QStringList{"Ipkg Completed!"};
-    QTest::addRow("Quit, remove failed")
+    QTest::addRow("Quit, remove changed nothing")
         << true << 2 << QByteArray("echo 'No packages removed.'; echo 'Successfully terminated.'")
+        << QStringList{"Nothing Changed"};
+    QTest::addRow("Quit, remove failed")
+        << true << 2 << QByteArray("echo 'An error ocurred, return value: 1.'; exit 1")
         << QStringList{"Ipkg failed!"};
     QTest::addRow("Quit, upgrade crashed")
         << true << 4 << QByteArray("kill -SEGV $$") << QStringList({"Crashed", "Ipkg Crashed!"});
@@ -201,7 +204,7 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"} + resultBoxes);
     QVERIFY(visibleAtBox);
     // Nothing is reloaded for a window that closes.
-    QCOMPARE(app.sandbox.toolRuns().size(), 3);
+    QCOMPARE(app.sandbox.toolRuns().size(), 4);
 }
 
 QTEST_MAIN(tst_RunLifetime)

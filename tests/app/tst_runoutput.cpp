@@ -141,7 +141,7 @@ void tst_RunOutput::misbehavingListTool()
         QCOMPARE(app.listTexts(), entries);
     const QString pane = app.pane()->toPlainText();
     if (boxes.isEmpty())
-        QCOMPARE(pane, QString()); // a loaded list clears the pane
+        QCOMPARE(pane, AppFixture::classicToolPane()); // a loaded list clears the pane
     QVERIFY2(pane.contains(paneHolds), qPrintable(pane.right(200)));
     QVERIFY(app.pane()->blockCount() <= ToolRun::paneLines + 1);
     if (paneLineLength >= 0) {
@@ -167,6 +167,7 @@ void tst_RunOutput::usageOnTheErrorStreamIsShown()
                           "   exit 1 ;;\nesac");
     app.start();
     QTRY_COMPARE(app.list()->count(), 1);
+    app.list()->setCurrentRow(0);
     app.dispatch("pushButton_remove_clicked");
     QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
     QCOMPARE(app.pane()->toPlainText(), "ipkg: the remove command needs a package name\n"

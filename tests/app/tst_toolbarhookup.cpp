@@ -259,12 +259,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
     }) << allPackagesCommands << true;
     QTest::addRow("operation failed, all packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
+        app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
         return boxesShown(app, 1);
     }) << allPackagesCommands << true;
     QTest::addRow("operation failed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
         showInstalled(app);
+        app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
         return boxesShown(app, 1);
     }) << everyCommand << true;
@@ -282,6 +284,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                app.start();
                if (!settled(app))
                    return false;
+               app.list()->setCurrentRow(0);
                app.window->clicktoolbarButton(1);
                return boxesShown(app, 1);
            })
@@ -293,12 +296,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed: modes and commands back") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
+        app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
         return boxesShown(app, 2);
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         showInstalled(app);
+        app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
         return boxesShown(app, 2);
     }) << everyCommand << true;
@@ -306,6 +311,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         << Scenario([](AppFixture &app) {
                startAndList(app);
                QFile::setPermissions(app.sandbox.path("/opt/bin/ipkg"), QFile::ReadOwner);
+               app.list()->setCurrentRow(0);
                app.window->clicktoolbarButton(1);
                return boxesShown(app, 1);
            })
@@ -396,7 +402,7 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst()
     QCOMPARE(app.commandsEnabled(), run.isEmpty() ? none : quitOnly);
     QCOMPARE(app.radiosEnabled(), QList<bool>(3, false));
     QVERIFY(app.window->isVisible());
-    QStringList runs{"list", "list_installed"};
+    QStringList runs{"--version", "list", "list_installed"};
     if (!run.isEmpty())
         runs << run;
     QTRY_COMPARE(app.sandbox.toolRuns(), runs);
@@ -501,7 +507,7 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
     app.sandbox.release("1");
     QTRY_COMPARE(app.boxes.titles(), QStringList({"Please Wait", "Ipkg Completed!"}));
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.sandbox.toolRuns().size(), 2);
+    QCOMPARE(app.sandbox.toolRuns().size(), 3);
 }
 
 QTEST_MAIN(tst_ToolbarHookup)

@@ -36,6 +36,12 @@ public:
     QLineEdit *search() const { return widget<QLineEdit>("lineEdit_search"); }
     QRadioButton *radio(const char *name) const { return widget<QRadioButton>(name); }
 
+    // What the pane says after the start with a tool that answers as the classic tool does.
+    static QString classicToolPane()
+    {
+        return QStringLiteral("Package tool: the classic ipkg (ipkg version 0.99.163).\n");
+    }
+
     QStringList listTexts() const;
     // Enabled states of the toolbar's five items, Quit, Install, Remove, Update, Upgrade.
     QList<bool> commandsEnabled() const;

@@ -37,13 +37,16 @@ void Sandbox::writeScript(const QString &relative, const QByteArray &body)
                                               QFile::ReadGroup | QFile::ExeGroup);
 }
 
-void Sandbox::writeTool(const QByteArray &body)
+void Sandbox::writeTool(const QByteArray &body, VersionAnswer answer)
 {
-    const QByteArray prologue = "ROOT='" + root().toLocal8Bit() +
-                                "'\nARGS=\"$ROOT/tool-runs\"\n"
-                                "(IFS=\"$(printf '\\t')\"; printf '%s\\n' \"$*\") >> \"$ARGS\"\n"
-                                "release() { while [ ! -e \"$ROOT/release-$1\" ]; do sleep "
-                                "0.01; done; }\n";
+    QByteArray prologue = "ROOT='" + root().toLocal8Bit() +
+                          "'\nARGS=\"$ROOT/tool-runs\"\n"
+                          "(IFS=\"$(printf '\\t')\"; printf '%s\\n' \"$*\") >> \"$ARGS\"\n"
+                          "release() { while [ ! -e \"$ROOT/release-$1\" ]; do sleep "
+                          "0.01; done; }\n";
+    if (answer == VersionAnswer::Classic)
+        prologue +=
+            "if [ \"$*\" = --version ]; then echo 'ipkg version 0.99.163' >&2; exit 0; fi\n";
     writeScript(QStringLiteral("/opt/bin/ipkg"), prologue + body);
 }
 

@@ -16,9 +16,13 @@ public:
 
     // Writes an executable "/bin/sh" script at the given place in the tree.
     void writeScript(const QString &relative, const QByteArray &body);
+    // How the tool written by writeTool() answers the program's question which tool it is
+    // ("--version"): as the classic ipkg does, or by running the body like any other run.
+    enum class VersionAnswer { Classic, FromBody };
+
     // Writes the package tool. The script finds $ROOT set to the sandbox root, and $ARGS
     // naming a file that gets one line per run with the arguments of that run.
-    void writeTool(const QByteArray &body);
+    void writeTool(const QByteArray &body, VersionAnswer answer = VersionAnswer::Classic);
     void writeFile(const QString &relative, const QByteArray &content);
 
     // A tool body that prints the given pieces of output one after another, each after the

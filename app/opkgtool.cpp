@@ -1,0 +1,51 @@
+#include "opkgtool.h"
+#include "devicepaths.h"
+
+// The whole output is the list; an empty output is an empty list.
+OperationVerdict OpkgTool::judgeList(ToolOutput run) const
+{
+    const QStringList errors = errorLines(run);
+    if (run.exitCode != 0 || !errors.isEmpty())
+        return failure(run, errors);
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.entries = std::move(run.lines);
+    return verdict;
+}
+
+// Exit code 0 also ends a run that did nothing ("is up to date", "No packages removed.", an
+// upgrade that prints nothing at all): a run without a line that changed a package changed
+// nothing.
+OperationVerdict OpkgTool::judgeOperation(Operation, const ToolOutput &run) const
+{
+    const QStringList errors = errorLines(run);
+    if (run.exitCode != 0 || !errors.isEmpty())
+        return failure(run, errors);
+    if (!anyChangeLine(run.lines)) {
+        OperationVerdict verdict = outcome(OperationVerdict::Outcome::NothingChanged, run);
+        verdict.toolLines = nothingChangedLines(run.lines);
+        return verdict;
+    }
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.keptFiles = keptFiles(run.lines + run.errorLines);
+    return verdict;
+}
+
+// A source that could not be fetched fails the update with exit 1, though the others were
+// updated.
+OperationVerdict OpkgTool::judgeUpdate(ToolOutput run) const
+{
+    const QStringList errors = errorLines(run);
+    if (run.exitCode != 0 || !errors.isEmpty()) {
+        OperationVerdict verdict = failure(run, errors);
+        verdict.failedSources = failedSources(run.lines);
+        return verdict;
+    }
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.entries = std::move(run.lines);
+    return verdict;
+}
+
+QStringList OpkgTool::sourceFiles() const
+{
+    return presentFiles(DevicePaths::opkgConfigFile(), DevicePaths::opkgConfigDir());
+}

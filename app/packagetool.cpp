@@ -1,0 +1,317 @@
+#include "packagetool.h"
+#include "classicipkg.h"
+#include "devicepaths.h"
+#include "openwrtopkg.h"
+#include "opkg01.h"
+#include "opkg04.h"
+#include "unknowntool.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+const int defaultProbeLimit = 10000;
+int probeLimitMs = defaultProbeLimit;
+
+const QString completion = QStringLiteral("Successfully terminated.");
+
+// The first line of a stream that is not blank, trimmed.
+QString firstLine(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return QString();
+}
+
+} // namespace
+
+PackageTool::PackageTool(const QString &versionLine) : m_versionLine(versionLine) {}
+
+PackageTool::~PackageTool() = default;
+
+QStringList PackageTool::probeArguments()
+{
+    return {QStringLiteral("--version")};
+}
+
+int PackageTool::probeTimeLimit()
+{
+    return probeLimitMs;
+}
+
+void PackageTool::setProbeTimeLimitForTesting(int ms)
+{
+    probeLimitMs = ms > 0 ? ms : defaultProbeLimit;
+}
+
+std::unique_ptr<PackageTool> PackageTool::recognise(const ToolOutput &probe)
+{
+    // The classic tool answers on its error stream, the opkg lines on their output.
+    const QString out = firstLine(probe.lines);
+    const QString err = firstLine(probe.errorLines);
+    const QString answer = out.isEmpty() ? err : out;
+    if (probe.exitCode != 0)
+        return unrecognised(answer);
+    static const QRegularExpression version(QStringLiteral("^(ipkg|opkg) version (\\S+)(\\s|$)"));
+    for (const QString &line : {out, err}) {
+        const QRegularExpressionMatch match = version.match(line);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(1) == QLatin1String("ipkg"))
+            return std::make_unique<ClassicIpkg>(line);
+        const QString number = match.captured(2);
+        static const QRegularExpression release(QStringLiteral("^\\d+(\\.\\d+)+$"));
+        // A build from OpenWrt's tree names the commit it was built from, not a release.
+        static const QRegularExpression commit(QStringLiteral("^[0-9a-f]{7,40}$"));
+        if (number == QLatin1String("0.1") || number.startsWith(QLatin1String("0.1.")))
+            return std::make_unique<Opkg01>(line);
+        if (release.match(number).hasMatch())
+            return std::make_unique<Opkg04>(line);
+        if (commit.match(number).hasMatch())
+            return std::make_unique<OpenWrtOpkg>(line);
+    }
+    return unrecognised(answer);
+}
+
+std::unique_ptr<PackageTool> PackageTool::unrecognised(const QString &answer)
+{
+    return std::make_unique<UnknownTool>(answer);
+}
+
+QStringList PackageTool::listArguments(ListKind kind) const
+{
+    return {kind == ListKind::All ? QStringLiteral("list") : QStringLiteral("list_installed")};
+}
+
+QStringList PackageTool::operationArguments(Operation operation, const QStringList &names) const
+{
+    QString command;
+    switch (operation) {
+    case Operation::Install:
+        command = QStringLiteral("install");
+        break;
+    case Operation::Remove:
+        command = QStringLiteral("remove");
+        break;
+    case Operation::Upgrade:
+        command = QStringLiteral("upgrade");
+        break;
+    }
+    return QStringList{command} + names;
+}
+
+QStringList PackageTool::updateArguments() const
+{
+    return {QStringLiteral("update")};
+}
+
+QStringList PackageTool::upgradableArguments() const
+{
+    return {QStringLiteral("list-upgradable")};
+}
+
+OperationVerdict PackageTool::judgeUpgradable(const ToolOutput &run, QStringList *names) const
+{
+    OperationVerdict verdict = judgeList(run);
+    names->clear();
+    if (!verdict.succeeded())
+        return verdict;
+    for (const QString &entry : std::as_const(verdict.entries)) {
+        const QString name = packageName(entry).trimmed();
+        if (!name.isEmpty())
+            names->append(name);
+    }
+    verdict.entries.clear();
+    if (names->isEmpty())
+        verdict.outcome = OperationVerdict::Outcome::NothingChanged;
+    return verdict;
+}
+
+QString PackageTool::packageName(const QString &line)
+{
+    return line.split(QStringLiteral(" - "), Qt::KeepEmptyParts).first();
+}
+
+bool PackageTool::isCompletionLine(const QString &line)
+{
+    return line.trimmed() == completion;
+}
+
+QStringList PackageTool::collectedErrors(const QStringList &lines)
+{
+    QStringList errors;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->trimmed() == QLatin1String("Collected errors:")) {
+            std::reverse(errors.begin(), errors.end());
+            return errors;
+        }
+        if (!line->trimmed().isEmpty())
+            errors.append(*line);
+    }
+    return {};
+}
+
+QStringList PackageTool::starLines(const QStringList &lines)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String(" * ")))
+            found.append(line);
+    }
+    return found;
+}
+
+bool PackageTool::isConffileNotice(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    return trimmed.contains(QLatin1String("resolve_conffiles: Existing conffile ")) ||
+           trimmed.startsWith(QLatin1String("Existing conffile ")) ||
+           trimmed.startsWith(QLatin1String("The new conffile will be placed at "));
+}
+
+QStringList PackageTool::withoutConffileNotices(const QStringList &lines)
+{
+    QStringList kept;
+    for (const QString &line : lines) {
+        if (!isConffileNotice(line))
+            kept.append(line);
+    }
+    return kept;
+}
+
+QList<OperationVerdict::KeptFile> PackageTool::keptFiles(const QStringList &lines)
+{
+    static const QRegularExpression existing(QStringLiteral(
+        "Existing conffile (\\S+) is different from the conffile in the new package\\."));
+    static const QRegularExpression placed(
+        QStringLiteral("The new conffile will be placed at (\\S+?)\\.?\\s*$"));
+    QList<OperationVerdict::KeptFile> kept;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch file = existing.match(lines.at(i));
+        if (!file.hasMatch())
+            continue;
+        // 0.4 puts the second sentence on a line of its own.
+        QRegularExpressionMatch copy = placed.match(lines.at(i));
+        if (!copy.hasMatch() && i + 1 < lines.size())
+            copy = placed.match(lines.at(i + 1));
+        const QString path = DevicePaths::devicePath(file.captured(1));
+        const QString newDefault = copy.hasMatch() ? DevicePaths::devicePath(copy.captured(1))
+                                                   : path + QStringLiteral("-opkg");
+        const OperationVerdict::KeptFile entry{path, newDefault};
+        if (!kept.contains(entry))
+            kept.append(entry);
+    }
+    return kept;
+}
+
+bool PackageTool::isChangeLine(const QString &line)
+{
+    static const QRegularExpression change(QStringLiteral("^(Installing|Upgrading|Removing) \\S"));
+    return change.match(line.trimmed()).hasMatch();
+}
+
+bool PackageTool::anyChangeLine(const QStringList &lines)
+{
+    return std::any_of(lines.cbegin(), lines.cend(), isChangeLine);
+}
+
+QStringList PackageTool::nothingChangedLines(const QStringList &lines)
+{
+    static const QRegularExpression nothing(QStringLiteral(
+        // A remove of names none of which is installed.
+        "^No packages removed\\.$"
+        // An install or upgrade of a package that is already at the newest version.
+        "|^Package \\S+ \\(.*\\) installed in \\S+ is up to date\\.$"
+        // The classic tool's word for a command that found nothing to do.
+        "|^Nothing to be done$"));
+    QStringList found;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (nothing.match(trimmed).hasMatch())
+            found.append(trimmed);
+    }
+    return found;
+}
+
+QStringList PackageTool::failedSources(const QStringList &lines)
+{
+    static const QRegularExpression downloading(QStringLiteral("^Downloading (\\S+)$"));
+    static const QRegularExpression failed(
+        QStringLiteral("^\\*\\*\\* Failed to download the package list from (\\S+)$"));
+    QStringList sources;
+    QString pending;
+    const auto add = [&sources](const QString &source) {
+        if (!source.isEmpty() && !sources.contains(source))
+            sources.append(source);
+    };
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        const QRegularExpressionMatch failure = failed.match(trimmed);
+        if (failure.hasMatch()) {
+            add(failure.captured(1));
+            pending.clear();
+            continue;
+        }
+        const QRegularExpressionMatch download = downloading.match(trimmed);
+        if (download.hasMatch()) {
+            // The one before was downloaded and never updated.
+            add(pending);
+            pending = download.captured(1);
+            if (pending.endsWith(QLatin1Char('.')))
+                pending.chop(1);
+            continue;
+        }
+        if (trimmed.startsWith(QLatin1String("Updated ")) ||
+            trimmed.startsWith(QLatin1String("Inflating ")))
+            pending.clear();
+    }
+    add(pending);
+    return sources;
+}
+
+QStringList PackageTool::lastErrorLine(const ToolOutput &run)
+{
+    for (auto line = run.errorLines.crbegin(); line != run.errorLines.crend(); ++line) {
+        if (!line->trimmed().isEmpty() && !isCompletionLine(*line))
+            return {*line};
+    }
+    for (auto line = run.lines.crbegin(); line != run.lines.crend(); ++line) {
+        if (!line->trimmed().isEmpty() && !isCompletionLine(*line))
+            return {*line};
+    }
+    return {};
+}
+
+OperationVerdict PackageTool::outcome(OperationVerdict::Outcome outcome, const ToolOutput &run)
+{
+    OperationVerdict verdict;
+    verdict.outcome = outcome;
+    verdict.exitCode = run.exitCode;
+    return verdict;
+}
+
+OperationVerdict PackageTool::failure(const ToolOutput &run, const QStringList &lines)
+{
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Failed, run);
+    verdict.toolLines = lines.isEmpty() ? lastErrorLine(run) : lines;
+    return verdict;
+}
+
+QStringList PackageTool::presentFiles(const QString &file, const QString &dir)
+{
+    QStringList files;
+    if (QFileInfo(file).isFile())
+        files.append(file);
+    const QDir directory(dir);
+    for (const QString &name :
+         directory.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name))
+        files.append(directory.filePath(name));
+    return files;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "operationverdict.h"
+#include "tooloutput.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The package tool's dialect: the arguments of every command and how every kind of run is
+// judged from what the tool printed. The window only asks. Each kind of tool that devices have
+// is a small class of its own behind this interface: the classic ipkg (ClassicIpkg), the three
+// lines of opkg (Opkg01, Opkg04, OpenWrtOpkg, sharing OpkgTool) and, for anything else, a
+// tool judged by the most cautious rules (UnknownTool).
+class PackageTool
+{
+public:
+    enum class Operation { Install, Remove, Upgrade };
+    enum class ListKind { All, Installed };
+
+    virtual ~PackageTool();
+
+    // The one short run that tells the tools apart, and the tool that its answer names. A
+    // probe that failed, or an answer that names no known tool, gives the unknown tool.
+    static QStringList probeArguments();
+    static std::unique_ptr<PackageTool> recognise(const ToolOutput &probe);
+    static std::unique_ptr<PackageTool> unrecognised(const QString &answer = QString());
+    // A probe that runs longer than this is stopped and its tool taken as unknown.
+    static int probeTimeLimit();
+    static void setProbeTimeLimitForTesting(int ms); // 0 restores
+
+    // Which tool this is, in words for the user ("opkg 0.4"); empty for the unknown tool.
+    virtual QString name() const = 0;
+    bool isRecognised() const { return !name().isEmpty(); }
+    // The first line of the tool's answer to the probe; empty when it gave none.
+    QString versionLine() const { return m_versionLine; }
+
+    virtual QStringList listArguments(ListKind kind) const;
+    // Install, remove or upgrade of the named packages; an upgrade with no name upgrades all.
+    virtual QStringList operationArguments(Operation operation, const QStringList &names) const;
+    QStringList updateArguments() const;
+
+    // Whether an upgrade of all packages lists the upgradable packages first and then upgrades
+    // them by name, for a tool that cannot upgrade all in one run.
+    virtual bool listsUpgradableFirst() const { return false; }
+    QStringList upgradableArguments() const;
+    // The run of upgradableArguments(): succeeded with the names to upgrade, nothing changed
+    // when there are none, or failed.
+    OperationVerdict judgeUpgradable(const ToolOutput &run, QStringList *names) const;
+
+    // A list's and an update's output are taken over whole: a list can be a quarter of a
+    // million lines.
+    virtual OperationVerdict judgeList(ToolOutput run) const = 0;
+    virtual OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const = 0;
+    virtual OperationVerdict judgeUpdate(ToolOutput run) const = 0;
+
+    // The source configuration files that this tool reads on the device, those present.
+    virtual QStringList sourceFiles() const = 0;
+
+    // The package name of a package line: its text before the first " - ", or all of it.
+    static QString packageName(const QString &line);
+
+protected:
+    explicit PackageTool(const QString &versionLine);
+
+    // Readings that several dialects share.
+    static bool isCompletionLine(const QString &line);
+    // The non-blank lines after the last "Collected errors:" line.
+    static QStringList collectedErrors(const QStringList &lines);
+    // The lines that begin " * ", as the opkg lines print an error.
+    static QStringList starLines(const QStringList &lines);
+    // Whether a line is the notice that a changed configuration file was kept: no error.
+    static bool isConffileNotice(const QString &line);
+    static QStringList withoutConffileNotices(const QStringList &lines);
+    static QList<OperationVerdict::KeptFile> keptFiles(const QStringList &lines);
+    // Whether a line says that a package was installed, upgraded or removed.
+    static bool isChangeLine(const QString &line);
+    static bool anyChangeLine(const QStringList &lines);
+    // The lines with which a tool says that it changed nothing, trimmed.
+    static QStringList nothingChangedLines(const QStringList &lines);
+    // The sources of an update that were downloaded without an update of their list.
+    static QStringList failedSources(const QStringList &lines);
+    // The tool's last line of an error: the error stream's, or else the output's last
+    // non-blank line that is not the completion line.
+    static QStringList lastErrorLine(const ToolOutput &run);
+    // A verdict that failed with the given lines, or the last error line when there are none.
+    static OperationVerdict failure(const ToolOutput &run, const QStringList &lines);
+    static OperationVerdict outcome(OperationVerdict::Outcome outcome, const ToolOutput &run);
+    // The given file when present, then the "*.conf" files of the directory, by name.
+    static QStringList presentFiles(const QString &file, const QString &dir);
+
+private:
+    QString m_versionLine;
+};

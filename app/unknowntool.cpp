@@ -1,0 +1,72 @@
+#include "unknowntool.h"
+#include "classicipkg.h"
+#include "devicepaths.h"
+
+QStringList UnknownTool::operationArguments(Operation operation, const QStringList &names) const
+{
+    return QStringList{QStringLiteral("--force-defaults")} +
+           PackageTool::operationArguments(operation, names);
+}
+
+QStringList UnknownTool::errorLines(const ToolOutput &run)
+{
+    QStringList errors = collectedErrors(run.lines);
+    const QStringList errorStream = collectedErrors(run.errorLines);
+    errors += errorStream.isEmpty() ? starLines(run.errorLines) : errorStream;
+    return withoutConffileNotices(errors);
+}
+
+QStringList UnknownTool::entries(QStringList lines)
+{
+    ClassicIpkg::cutAtCompletionLine(lines);
+    return lines;
+}
+
+OperationVerdict UnknownTool::judgeList(ToolOutput run) const
+{
+    const QStringList errors = errorLines(run);
+    if (run.exitCode != 0 || !errors.isEmpty())
+        return failure(run, errors);
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.entries = entries(std::move(run.lines));
+    return verdict;
+}
+
+OperationVerdict UnknownTool::judgeOperation(Operation, const ToolOutput &run) const
+{
+    const QStringList errors = errorLines(run);
+    const QStringList refused = ClassicIpkg::refusalLines(run.lines);
+    const bool completionMisplaced =
+        std::any_of(run.lines.cbegin(), run.lines.cend(), isCompletionLine) &&
+        !ClassicIpkg::completionLineLast(run.lines);
+    if (run.exitCode != 0 || !errors.isEmpty() || !refused.isEmpty() || completionMisplaced)
+        return failure(run, errors.isEmpty() ? refused : errors);
+    const QStringList nothing = nothingChangedLines(run.lines);
+    if (!nothing.isEmpty() && !anyChangeLine(run.lines)) {
+        OperationVerdict verdict = outcome(OperationVerdict::Outcome::NothingChanged, run);
+        verdict.toolLines = nothing;
+        return verdict;
+    }
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.keptFiles = keptFiles(run.lines + run.errorLines);
+    return verdict;
+}
+
+OperationVerdict UnknownTool::judgeUpdate(ToolOutput run) const
+{
+    const QStringList errors = errorLines(run);
+    if (run.exitCode != 0 || !errors.isEmpty()) {
+        OperationVerdict verdict = failure(run, errors);
+        verdict.failedSources = failedSources(run.lines);
+        return verdict;
+    }
+    OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
+    verdict.entries = entries(std::move(run.lines));
+    return verdict;
+}
+
+QStringList UnknownTool::sourceFiles() const
+{
+    return presentFiles(DevicePaths::ipkgConfigFile(), DevicePaths::ipkgConfigDir()) +
+           presentFiles(DevicePaths::opkgConfigFile(), DevicePaths::opkgConfigDir());
+}

@@ -1,0 +1,198 @@
+// The words of each outcome: what a run's box says (icon, title, text with the tool's lines
+// quoted and the notes), and the lines the program adds to the pane.
+
+#include "outcomemessage.h"
+
+#include <QtTest>
+
+using Outcome = OperationVerdict::Outcome;
+using Operation = PackageTool::Operation;
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(OperationVerdict)
+
+namespace {
+
+OperationVerdict verdictOf(Outcome outcome, const QStringList &lines = {}, int exitCode = 0)
+{
+    OperationVerdict verdict;
+    verdict.outcome = outcome;
+    verdict.toolLines = lines;
+    verdict.exitCode = exitCode;
+    return verdict;
+}
+
+const QString failedText =
+    QStringLiteral("Ipkg did not respond as expected.\n Packages may not be installed correctly.");
+
+} // namespace
+
+class tst_OutcomeMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operation_data();
+    void operation();
+    void updateAndList();
+    void nothingSelected();
+    void paneLines();
+};
+
+void tst_OutcomeMessage::operation_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<OperationVerdict>("verdict");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const int information = QMessageBox::Information;
+    const int critical = QMessageBox::Critical;
+    QTest::addRow("installed") << Operation::Install << verdictOf(Outcome::Succeeded) << information
+                               << "Ipkg Completed!"
+                               << "Packages succesfully installed.";
+    QTest::addRow("removed") << Operation::Remove << verdictOf(Outcome::Succeeded) << information
+                             << "Ipkg Completed!"
+                             << "Packages succesfully removed.";
+    QTest::addRow("upgraded") << Operation::Upgrade << verdictOf(Outcome::Succeeded) << information
+                              << "Ipkg Completed!"
+                              << "Packages succesfully upgraded.";
+    OperationVerdict kept = verdictOf(Outcome::Succeeded);
+    kept.keptFiles = {{"/opt/etc/democonf.conf", "/opt/etc/democonf.conf-opkg"},
+                      {"/opt/etc/nanorc", "/opt/etc/nanorc-opkg"}};
+    QTest::addRow("upgraded, changed files kept")
+        << Operation::Upgrade << kept << information << "Ipkg Completed!"
+        << "Packages succesfully upgraded.\n\n"
+           "Your changed /opt/etc/democonf.conf was kept; the new default is "
+           "/opt/etc/democonf.conf-opkg.\n"
+           "Your changed /opt/etc/nanorc was kept; the new default is /opt/etc/nanorc-opkg.";
+    QTest::addRow("nothing changed, in the tool's words")
+        << Operation::Install
+        << verdictOf(Outcome::NothingChanged,
+                     {"Package nano (8.0-r0) installed in root is up to date."})
+        << information << "Nothing Changed"
+        << "Package nano (8.0-r0) installed in root is up to date.";
+    QTest::addRow("nothing changed, several lines")
+        << Operation::Install
+        << verdictOf(
+               Outcome::NothingChanged,
+               {"Package hello (1.0-1) installed in root is up to date.", "Nothing to be done"})
+        << information << "Nothing Changed"
+        << "Package hello (1.0-1) installed in root is up to date.\nNothing to be done";
+    QTest::addRow("an upgrade that said nothing")
+        << Operation::Upgrade << verdictOf(Outcome::NothingChanged) << information
+        << "Nothing Changed"
+        << "There was nothing to upgrade: the packages are up to date.";
+    QTest::addRow("a remove that said nothing")
+        << Operation::Remove << verdictOf(Outcome::NothingChanged) << information
+        << "Nothing Changed"
+        << "The package tool made no change.";
+    QTest::addRow("failed, collected errors")
+        << Operation::Remove
+        << verdictOf(Outcome::Failed,
+                     {" * print_dependents_warning: Package libdemo is depended upon by "
+                      "packages:",
+                      " * print_dependents_warning: \tdemoapp", "",
+                      " * print_dependents_warning: These might cease to work if package libdemo "
+                      "is removed."},
+                     255)
+        << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\n"
+                        "Package libdemo is depended upon by packages:\ndemoapp\n"
+                        "These might cease to work if package libdemo is removed.";
+    QTest::addRow("failed, the classic tool's own words kept")
+        << Operation::Remove
+        << verdictOf(Outcome::Failed,
+                     {"Package libssh2-1 is needed by the installed packages aria2; it was not "
+                      "removed."},
+                     1)
+        << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\nPackage libssh2-1 is needed by the "
+                        "installed packages aria2; it was not removed.";
+    QStringList many;
+    for (int i = 1; i <= 7; ++i)
+        many << QStringLiteral(" * f: line %1").arg(i);
+    many[1] = " * opkg_download_file: " + QString(200, 'x');
+    QTest::addRow("failed, five lines at most, each cut at 120")
+        << Operation::Install << verdictOf(Outcome::Failed, many, 1) << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\nline 1\n" + QString(119, 'x') + QChar(0x2026) +
+               "\nline 3\nline 4\nline 5";
+    QTest::addRow("failed, nothing said")
+        << Operation::Upgrade << verdictOf(Outcome::Failed, {}, 4) << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said nothing about it; it ended with exit code 4.";
+}
+
+void tst_OutcomeMessage::operation()
+{
+    QFETCH(Operation, operation);
+    QFETCH(OperationVerdict, verdict);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    const OutcomeMessage message = OutcomeMessage::forOperation(operation, verdict);
+    QVERIFY(!message.isEmpty());
+    QCOMPARE(int(message.icon), icon);
+    QCOMPARE(message.title, title);
+    QCOMPARE(message.text, text);
+}
+
+void tst_OutcomeMessage::updateAndList()
+{
+    QVERIFY(OutcomeMessage::forUpdate(verdictOf(Outcome::Succeeded)).isEmpty());
+    QVERIFY(OutcomeMessage::forList(verdictOf(Outcome::Succeeded)).isEmpty());
+
+    const OperationVerdict missing = verdictOf(
+        Outcome::Failed, {" * opkg_download_file: //feeds/gone/Packages.gz: No such file."}, 1);
+    const OutcomeMessage update = OutcomeMessage::forUpdate(missing);
+    QCOMPARE(update.icon, QMessageBox::Critical);
+    QCOMPARE(update.title, "Ipkg Unknown Error");
+    QCOMPARE(update.text, "The output from ipkg was unexpected and could not be understood.  "
+                          "Package data may not be updated.\n\nThe package tool said:\n"
+                          "//feeds/gone/Packages.gz: No such file.");
+    const OutcomeMessage list = OutcomeMessage::forList(missing);
+    QCOMPARE(list.icon, QMessageBox::Critical);
+    QCOMPARE(list.title, "Ipkg Unknown Error");
+    QCOMPARE(list.text, "The output from ipkg was unexpected and could not be understood.  "
+                        "Unable to get package list.\n\nThe package tool said:\n"
+                        "//feeds/gone/Packages.gz: No such file.");
+}
+
+void tst_OutcomeMessage::nothingSelected()
+{
+    const OutcomeMessage install = OutcomeMessage::nothingSelected(Operation::Install);
+    QCOMPARE(install.icon, QMessageBox::Information);
+    QCOMPARE(install.title, "No Package Selected");
+    QCOMPARE(install.text, "Select a package in the list first, then tap Install.");
+    QCOMPARE(OutcomeMessage::nothingSelected(Operation::Remove).text,
+             "Select a package in the list first, then tap Remove.");
+}
+
+void tst_OutcomeMessage::paneLines()
+{
+    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise({{"opkg version 0.4.4"}, {}, 0})),
+             "Package tool: opkg 0.4 (opkg version 0.4.4).");
+    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise({{}, {"ipkg version 0.99.163"}, 0})),
+             "Package tool: the classic ipkg (ipkg version 0.99.163).");
+    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise(
+                 {{}, {"usage: ipkg [-force-defaults] COMMAND [PACKAGE...]"}, 1})),
+             "Package tool not recognised (its answer to --version: \"usage: ipkg "
+             "[-force-defaults] COMMAND [PACKAGE...]\"): its runs are judged by the most "
+             "cautious rules.");
+    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::unrecognised()),
+             "Package tool not recognised (no answer to --version): its runs are judged by the "
+             "most cautious rules.");
+
+    OperationVerdict update = verdictOf(Outcome::Failed);
+    update.failedSources = {"file:///feeds/gone/Packages.gz", "http://x/Packages.gz"};
+    QCOMPARE(OutcomeMessage::failedSourceLines(update),
+             QStringList({"Could not update the package list from file:///feeds/gone/Packages.gz.",
+                          "Could not update the package list from http://x/Packages.gz."}));
+    QCOMPARE(OutcomeMessage::listsUpdatedLine(399),
+             "Package lists updated: 399 packages available.");
+    QCOMPARE(OutcomeMessage::listsUpdatedLine(-1), "Package lists updated.");
+}
+
+QTEST_MAIN(tst_OutcomeMessage)
+#include "tst_outcomemessage.moc"

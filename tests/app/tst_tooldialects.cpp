@@ -1,0 +1,323 @@
+// The program with each of the four real package tools, replayed from what they printed
+// (tests/captures): the tool found at the start, the arguments each command gives it, the box
+// that tells the outcome, the reload, and the lists afterwards.
+
+#include "appfixture.h"
+#include "capturefiles.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString classic = QStringLiteral("ipkg-0.99.163");
+const QString opkg01 = QStringLiteral("opkg-0.1.8");
+const QString opkg04 = QStringLiteral("opkg-0.4.4");
+const QString openwrt = QStringLiteral("opkg-openwrt");
+const QString all[] = {classic, opkg01, opkg04, openwrt};
+
+// One answer of the replaying tool: a capture, or a literal output (exit code 0) where the
+// captures hold none ("=" in front).
+struct Answer
+{
+    QString arguments; // as the tool gets them, separated by spaces
+    QString capture;
+};
+
+struct Dialect
+{
+    QString version;
+    QString list;
+    QString installed;
+    QString toolLine;
+};
+
+Dialect dialectOf(const QString &folder)
+{
+    if (folder == classic)
+        return {"01-version", "04-list", "08-list_installed",
+                "Package tool: the classic ipkg (ipkg version 0.99.163)."};
+    const QString name = folder == opkg01   ? "opkg 0.1 (opkg version 0.1.8)"
+                         : folder == opkg04 ? "opkg 0.4 (opkg version 0.4.4)"
+                                            : "OpenWrt's opkg (opkg version 38eccbb (2024-10-16 "
+                                              "11:13:16 +0200))";
+    return {"version-long", "list", "list_installed", "Package tool: " + name + "."};
+}
+
+// The lines of a capture's standard output, as entries: the classic tool's before its
+// completion line.
+QStringList entriesOf(const CaptureFiles &files)
+{
+    QStringList lines = files.output().lines;
+    const qsizetype done = lines.lastIndexOf(QStringLiteral("Successfully terminated."));
+    return done >= 0 ? lines.mid(0, done) : lines;
+}
+
+// Writes the replaying tool into the sandbox: "--version", "list" and "list_installed" as
+// the captures of the folder have them, and the given commands. Once a command has run,
+// "list_installed" answers with the packages installed after it (`after`).
+void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Answer> &commands,
+                        const QStringList &after)
+{
+    const Dialect dialect = dialectOf(folder);
+    QByteArray body = "play() { cat \"$ROOT/replay/$1.out\"; cat \"$ROOT/replay/$1.err\" >&2; "
+                      "exit \"$(cat \"$ROOT/replay/$1.rc\")\"; }\n"
+                      "case \"$*\" in\n"
+                      "--version) play version ;;\n"
+                      "list) play list ;;\n"
+                      "list_installed) if [ -e \"$ROOT/changed\" ]; then play after; "
+                      "else play installed; fi ;;\n";
+    const auto write = [&](const QString &name, const QByteArray &out, const QByteArray &err,
+                           int rc) {
+        sandbox.writeFile("/replay/" + name + ".out", out);
+        sandbox.writeFile("/replay/" + name + ".err", err);
+        sandbox.writeFile("/replay/" + name + ".rc", QByteArray::number(rc));
+    };
+    const auto replay = [&](const QString &name, const QString &capture) {
+        if (capture.startsWith(QLatin1Char('='))) {
+            write(name, capture.mid(1).toLatin1(), {}, 0);
+            return;
+        }
+        const CaptureFiles files(folder, capture, sandbox.root());
+        if (!files.isValid())
+            qFatal("no capture %s/%s", qPrintable(folder), qPrintable(capture));
+        write(name, files.out, files.err, files.exitCode);
+    };
+    replay("version", dialect.version);
+    replay("list", dialect.list);
+    replay("installed", dialect.installed);
+    QByteArray afterLines;
+    for (const QString &line : after)
+        afterLines += line.toLatin1() + '\n';
+    if (folder == classic)
+        afterLines += "Successfully terminated.\n";
+    write("after", afterLines, {}, 0);
+    for (int i = 0; i < commands.size(); ++i) {
+        const QString name = "command" + QString::number(i);
+        replay(name, commands.at(i).capture);
+        body += Sandbox::shellQuote(commands.at(i).arguments.toLatin1()) +
+                ") touch \"$ROOT/changed\"; play " + name.toLatin1() + " ;;\n";
+    }
+    body += "*) echo \"not replayed: $*\" >&2; exit 99 ;;\nesac";
+    sandbox.writeTool(body, Sandbox::VersionAnswer::FromBody);
+}
+
+bool settled(AppFixture &app)
+{
+    return QTest::qWaitFor([&] { return app.radiosEnabled() == QList<bool>{true, true, true}; });
+}
+
+bool selectEntry(AppFixture &app, const QString &name)
+{
+    for (int row = 0; row < app.list()->count(); ++row) {
+        if (app.list()->item(row)->text().startsWith(name + " - ")) {
+            app.list()->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Answer>)
+
+class tst_ToolDialects : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachToolThroughTheWindow_data();
+    void eachToolThroughTheWindow();
+    void probeThatHangsIsStopped();
+};
+
+void tst_ToolDialects::eachToolThroughTheWindow_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("slot"); // empty: the lists only
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<QList<Answer>>("commands");
+    QTest::addColumn<QStringList>("after"); // list_installed once a command has run
+    QTest::addColumn<QString>("title");     // of the one box; empty: none
+    QTest::addColumn<QString>("text");      // ending in "...": the text's beginning
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<QString>("paneHolds"); // "@ROOT@" for the sandbox
+
+    const QByteArray install = "pushButton_install_clicked";
+    const QByteArray remove = "pushButton_remove_clicked";
+    const QByteArray upgrade = "pushButton_upgrade_clicked";
+    const QByteArray update = "pushButton_update_clicked";
+    const QString failedText = "Ipkg did not respond as expected.\n Packages may not be installed "
+                               "correctly.\n\nThe package tool said:\n";
+    const QString updateFailed = "The output from ipkg was unexpected and could not be understood."
+                                 "  Package data may not be updated.\n\nThe package tool said:\n";
+    const QString conffileNote = "\n\nYour changed /opt/etc/democonf.conf was kept; the new "
+                                 "default is /opt/etc/democonf.conf-opkg.";
+
+    for (const QString &folder : all) {
+        const bool isClassic = folder == classic;
+        const QString option = isClassic ? "--force-defaults " : "";
+        const auto installedOf = [&](const QString &capture) {
+            const CaptureFiles files(folder, capture, QString());
+            return isClassic ? entriesOf(files) : files.installedAfter();
+        };
+        const QStringList installedBefore =
+            entriesOf(CaptureFiles(folder, dialectOf(folder).installed, QString()));
+        const QByteArray tag = folder.toLatin1();
+        const char *f = tag.constData();
+
+        QTest::addRow("%s: start-up list and installed list", f)
+            << folder << QByteArray() << QString() << QList<Answer>() << QStringList() << QString()
+            << QString() << false << QString();
+
+        const QString app = isClassic ? "foo-app" : "demoapp";
+        const QString withDependency = isClassic ? "07-install-foo-app" : "install-dependency";
+        QTest::addRow("%s: install with a dependency", f)
+            << folder << install << app
+            << QList<Answer>{{option + "install " + app, withDependency}}
+            << (isClassic ? installedBefore : installedOf(withDependency)) << "Ipkg Completed!"
+            << "Packages succesfully installed." << true << QString();
+
+        const QString removed = isClassic ? "12-remove-hello" : "remove-installed";
+        QTest::addRow("%s: remove", f)
+            << folder << remove << "hello" << QList<Answer>{{option + "remove hello", removed}}
+            << (isClassic ? entriesOf(CaptureFiles(folder, "21-list_installed-after-upgrade", {}))
+                          : installedOf(removed))
+            << "Ipkg Completed!"
+            << "Packages succesfully removed." << true << QString();
+
+        // The classic tool, told to take the defaults, keeps the changed file without a word
+        // (captured with an install that upgrades).
+        if (isClassic)
+            QTest::addRow("%s: upgrade with a changed configuration file", f)
+                << folder << upgrade << QString()
+                << QList<Answer>{{option + "upgrade", "more/cf-d-force-defaults"}}
+                << installedBefore << "Ipkg Completed!"
+                << "Packages succesfully upgraded." << true << QString();
+        else
+            QTest::addRow("%s: upgrade with a changed configuration file", f)
+                << folder << upgrade << "democonf"
+                << QList<Answer>{{"upgrade democonf", "upgrade-conffile"}}
+                << installedOf("upgrade-conffile") << "Ipkg Completed!"
+                << "Packages succesfully upgraded." + conffileNote << true << QString();
+
+        if (isClassic)
+            QTest::addRow("%s: upgrade of all", f)
+                << folder << upgrade << QString()
+                << QList<Answer>{{option + "upgrade", "34-upgrade-all"}} << installedBefore
+                << "Nothing Changed"
+                << "Nothing to be done" << false << QString();
+        else if (folder == openwrt)
+            // No upgrade of all: the upgradable packages are listed, then upgraded by name.
+            QTest::addRow("%s: upgrade of all", f)
+                << folder << upgrade << QString()
+                << QList<Answer>{{"list-upgradable", "list-upgradable"},
+                                 {"upgrade hello", "upgrade-one"}}
+                << installedOf("upgrade-one") << "Ipkg Completed!"
+                << "Packages succesfully upgraded." << true << QString();
+        else
+            QTest::addRow("%s: upgrade of all", f)
+                << folder << upgrade << QString() << QList<Answer>{{"upgrade", "upgrade-all"}}
+                << installedOf("upgrade-all") << "Ipkg Completed!"
+                << "Packages succesfully upgraded." << true << QString();
+
+        // The classic tool's words for it were measured, not captured.
+        QTest::addRow("%s: remove of a package that is not installed", f)
+            << folder << remove << "hello"
+            << QList<Answer>{{option + "remove hello",
+                              isClassic ? "=No packages removed.\nSuccessfully terminated.\n"
+                                        : "remove-not-installed"}}
+            << installedBefore << "Nothing Changed"
+            << "No packages removed." << false << QString();
+
+        const QString missing = isClassic ? "26-update-missing-feed" : "update-missing-feed";
+        // Lines that name the sandbox are compared up to it ("..."): they may be cut.
+        const QString said = isClassic ? "file_copy: ERROR: failed to copy //..."
+                             : folder == opkg04
+                                 ? "///feeds/gone-feed/Packages.gz: No such file."
+                                 : "///feeds/gone-feed/Packages.gz: No such file or directory.\n"
+                                   "Failed to copy file ///feeds/gone-feed/Packages.gz to /...";
+        const QString source =
+            isClassic ? "file://@ROOT@/feed/Packages.gz" : "file:///feeds/gone-feed/Packages.gz";
+        QTest::addRow("%s: update with a missing feed", f)
+            << folder << update << QString() << QList<Answer>{{"update", missing}}
+            << installedBefore << "Ipkg Unknown Error" << updateFailed + said << true
+            << "Could not update the package list from " + source + ".";
+    }
+}
+
+void tst_ToolDialects::eachToolThroughTheWindow()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, select);
+    QFETCH(QList<Answer>, commands);
+    QFETCH(QStringList, after);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, reload);
+    QFETCH(QString, paneHolds);
+
+    AppFixture app;
+    writeReplayingTool(app.sandbox, folder, commands, after);
+    const Dialect dialect = dialectOf(folder);
+    const QStringList allPackages = entriesOf(CaptureFiles(folder, dialect.list, QString()));
+    app.start();
+    QVERIFY(settled(app));
+    // The tool is named in the pane above its first list.
+    QCOMPARE(app.pane()->toPlainText(), dialect.toolLine + "\n");
+    QCOMPARE(app.listTexts(), allPackages);
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QVERIFY(app.boxes.boxes().isEmpty());
+
+    QStringList runs = app.sandbox.toolRuns();
+    if (!slot.isEmpty()) {
+        if (!select.isEmpty())
+            QVERIFY(selectEntry(app, select));
+        app.dispatch(slot.constData());
+        for (const Answer &command : std::as_const(commands))
+            runs << command.arguments.split(QLatin1Char(' ')).join(QLatin1Char('\t'));
+        if (reload)
+            runs << "list";
+        QTRY_COMPARE(app.sandbox.toolRuns(), runs);
+        QVERIFY(settled(app));
+        const QString root = app.sandbox.root();
+        QCOMPARE(app.boxes.titles(), QStringList{title});
+        const QString shown = app.boxes.boxes().first().text;
+        if (text.endsWith("..."))
+            QVERIFY2(shown.startsWith(text.chopped(3)), qPrintable(shown));
+        else
+            QCOMPARE(shown, text);
+        QCOMPARE(app.listTexts(), allPackages);
+        QVERIFY2(app.pane()->toPlainText().contains(QString(paneHolds).replace("@ROOT@", root)),
+                 qPrintable(app.pane()->toPlainText()));
+    }
+
+    // The installed list shows what the tool has now.
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QVERIFY(settled(app));
+    QCOMPARE(app.sandbox.toolRuns(), runs << "list_installed");
+    QCOMPARE(app.listTexts(), slot.isEmpty()
+                                  ? entriesOf(CaptureFiles(folder, dialect.installed, QString()))
+                                  : after);
+    QCOMPARE(app.boxes.boxes().size(), slot.isEmpty() ? 0 : 1);
+}
+
+void tst_ToolDialects::probeThatHangsIsStopped()
+{
+    PackageTool::setProbeTimeLimitForTesting(300);
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in --version) sleep 1000 ;;\n"
+                          "list) printf 'a - 1 - x\\nSuccessfully terminated.\\n' ;; esac",
+                          Sandbox::VersionAnswer::FromBody);
+    app.start();
+    QVERIFY(settled(app));
+    PackageTool::setProbeTimeLimitForTesting(0);
+    QCOMPARE(app.listTexts(), QStringList{"a - 1 - x"});
+    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QVERIFY(app.pane()->toPlainText().startsWith("Package tool not recognised (no answer"));
+    QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+QTEST_MAIN(tst_ToolDialects)
+#include "tst_tooldialects.moc"
