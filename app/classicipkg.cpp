@@ -1,5 +1,7 @@
 #include "classicipkg.h"
+
 #include "devicepaths.h"
+#include "packagelines.h"
 
 #include <QRegularExpression>
 
@@ -71,6 +73,16 @@ OperationVerdict ClassicIpkg::judgeList(ToolOutput run) const
     OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
     verdict.entries = std::move(entries);
     return verdict;
+}
+
+// A list with its completion line needs no other line read.
+OperationVerdict ClassicIpkg::judgeListLines(PackageLines &lines, ToolOutput run) const
+{
+    const int completion = lines.lastCompletionLine();
+    if (completion < 0)
+        return PackageTool::judgeListLines(lines, std::move(run));
+    lines.truncate(completion);
+    return outcome(OperationVerdict::Outcome::Succeeded, run);
 }
 
 // Done needs the completion line last, exit code 0 and no line that refuses; the tool prints

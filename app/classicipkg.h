@@ -13,6 +13,7 @@ public:
     QString name() const override;
     QStringList operationArguments(Operation operation, const QStringList &names) const override;
     OperationVerdict judgeList(ToolOutput run) const override;
+    OperationVerdict judgeListLines(PackageLines &lines, ToolOutput run) const override;
     OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const override;
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;

@@ -2,12 +2,13 @@
 #include "barclearance.h"
 #include "bottombarwidget.h"
 #include "devicepaths.h"
+#include "listpager.h"
 #include "messageboxstyler.h"
 #include "outcomemessage.h"
-#include "packagelistdelegate.h"
 #include "qcopchannel.h"
 #include "sourcefiles.h"
 #include "ui_mainwindow.h"
+#include "widescrollbarstyle.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -32,9 +33,20 @@ const int tallSpacer = 350;
 const int shortSpacer = 28;
 const int spacerWidth = 20;
 
-// The command toolbar's items, by position.
+// The command toolbar's items, by position, and the commands of its paging arrows: short
+// presses on the left and the right one, then long presses.
 enum Command { Quit, Install, Remove, Update, Upgrade };
 const int toolbarTop = 925;
+enum ArrowCommand { PageUp = 6, PageDown, LongPageUp, LongPageDown };
+
+// What an empty list says.
+QString noMatchText(const QString &text)
+{
+    return QStringLiteral("No packages match \u201c%1\u201d.").arg(text);
+}
+const QString noInstalledText = QStringLiteral("No packages are installed.");
+const QString noListsText = QStringLiteral("No package lists yet: tap Update.");
+const QString noSourcesText = QStringLiteral("No package sources in /opt/etc/ipkg.");
 
 // Whether a name can go to the tool as the very bytes that it listed: the text was read as
 // UTF-8, so a byte that was no UTF-8 stands as U+FFFD and cannot be given back. White space
@@ -59,11 +71,6 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     ui->lineEdit_search->installEventFilter(this);
     ui->plainTextEdit_output->installEventFilter(this);
     setSpacerHeight(tallSpacer);
-    // Every entry is one line in one font, so all rows are the same size; saying so keeps
-    // refilling a list of tens of thousands of lines fast.
-    ui->listWidget_main->setUniformItemSizes(true);
-    listDelegate = new PackageListDelegate(ui->listWidget_main);
-    ui->listWidget_main->setItemDelegate(listDelegate);
     // Each line's width is summed from per-character advances when a list is set, so that
     // the widest match is known on every keystroke without laying lines out; kerning could
     // draw a line wider than that sum, so the list does without it.
@@ -71,6 +78,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     listFont.setKerning(false);
     ui->listWidget_main->setFont(listFont);
     packageFilter.setFont(listFont);
+    // Wide enough to be held with a pen.
+    WideScrollBarStyle::widen(ui->listWidget_main);
+    WideScrollBarStyle::widen(ui->plainTextEdit_output);
     new MessageBoxStyler(ui->lineEdit_search->font().pointSize(), this);
 
     appChannel = new QCopChannel(QStringLiteral("crateman"), this);
@@ -81,6 +91,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     connect(keyboardChannel, &QCopChannel::received, this, &MainWindow::MsgHandler);
 
     createToolbar();
+    listPager = new ListPager(ui->listWidget_main, bottomBar);
 
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
@@ -181,6 +192,7 @@ void MainWindow::askToStopSilentTool()
 void MainWindow::runStopped(ToolRun::StopReason reason)
 {
     disconnectFinished();
+    listLoader.stop();
     if (currentRun == Run::Probe) {
         finishProbe(PackageTool::unrecognised());
         return;
@@ -281,6 +293,21 @@ void MainWindow::enableCommandsForMode()
 
 void MainWindow::clicktoolbarButton(int keynum)
 {
+    // The arrows page the list and leave every control as it is; a long press on one does
+    // nothing.
+    switch (keynum) {
+    case PageUp:
+        listPager->pageUp();
+        return;
+    case PageDown:
+        listPager->pageDown();
+        return;
+    case LongPageUp:
+    case LongPageDown:
+        return;
+    default:
+        break;
+    }
     setRadioButtonsEnabled(false);
     setCommandsEnabled(false, false, false, false, false);
     switch (keynum) {
@@ -388,6 +415,8 @@ void MainWindow::setRadioButtonsEnabled(bool on)
     ui->radioButton_show_all->setEnabled(on);
     ui->radioButton_show_installed->setEnabled(on);
     ui->radioButton_show_repositories->setEnabled(on);
+    // The list pages while its controls are on, and not during a run.
+    listPager->setActive(on);
 }
 
 // The tool is asked once which it is, before its first list is judged; the list follows.
@@ -442,8 +471,10 @@ void MainWindow::startListRun(PackageTool::ListKind kind, bool intoPane)
             Qt::UniqueConnection);
     // No mode switch under a running list, the first one at start-up included.
     setRadioButtonsEnabled(false);
-    if (ipkgProcess.state() == QProcess::NotRunning)
+    if (ipkgProcess.state() == QProcess::NotRunning) {
         listIntoPane = intoPane;
+        listLoader.start(packageFilter.advances());
+    }
     startIpkg(Run::List, packageTool->listArguments(kind));
 }
 
@@ -562,45 +593,40 @@ void MainWindow::radioButton_show_all_toggled(bool)
 
 void MainWindow::showSourcesList()
 {
-    QListWidget *list = ui->listWidget_main;
-    list->clear();
-    listDelegate->setSample(-1);
+    QList<PackageListModel::SourceEntry> entries;
     // The files that the tool found at start-up reads.
-    for (const SourceFiles::Source &source : SourceFiles(packageTool->sourceFiles()).read()) {
-        auto *entry = new QListWidgetItem(source.entryText(), list);
-        entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        entry->setData(Qt::CheckStateRole, source.enabled ? Qt::Checked : Qt::Unchecked);
-    }
-    // The widest entry sizes every row, so that each address can be scrolled into view; there
-    // are few, so each is measured as drawn.
-    const QFontMetrics metrics(list->font());
-    int widest = -1;
-    int widestWidth = 0;
-    for (int row = 0; row < list->count(); ++row) {
-        const int width = metrics.horizontalAdvance(list->item(row)->text());
-        if (widest < 0 || width > widestWidth) {
-            widest = row;
-            widestWidth = width;
-        }
-    }
-    listDelegate->setSample(widest);
+    for (const SourceFiles::Source &source : SourceFiles(packageTool->sourceFiles()).read())
+        entries.append({source.entryText(), source.enabled});
+    ui->listWidget_main->setEmptyText(noSourcesText);
+    ui->listWidget_main->setSourceEntries(entries);
 }
 
 void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (exitStatus == QProcess::CrashExit) {
+        listLoader.stop();
         QMessageBox::critical(this, crashedTitle, listCrashedText, QMessageBox::Ok,
                               QMessageBox::NoButton);
         // Not a dead end: another list can be chosen, or a command given.
         giveControlsBack();
         return;
     }
-    OperationVerdict verdict = packageTool->judgeList(runOutput(exitCode));
-    // The lines are all the list needs: the bytes go before the list is filled.
-    ipkgProcess.releaseOutput();
-    packageLines = verdict.succeeded() ? std::move(verdict.entries) : QStringList();
-    packageFilter.setLines(packageLines);
+    // The lines are made from the output as it arrives; the run is judged once all are made,
+    // from them: the output's bytes become the lines' text, and the run keeps none.
+    if (!listLoader.caughtUp()) {
+        listLoader.whenCaughtUp(
+            [this, exitCode, exitStatus] { listFinished(exitCode, exitStatus); });
+        return;
+    }
+    const std::shared_ptr<PackageLines> lines = listLoader.take(ipkgProcess.takeOutput());
+    const OperationVerdict verdict =
+        packageTool->judgeListLines(*lines, {{}, ipkgProcess.errorLines(), exitCode});
+    if (!verdict.succeeded())
+        lines->truncate(0);
+    packageFilter.setLines(lines);
     if (verdict.succeeded()) {
+        noPackagesText =
+            ui->radioButton_show_installed->isChecked() ? noInstalledText : noListsText;
         lineEditSearch_text_changed(QString());
         if (listIntoPane) {
             ui->plainTextEdit_output->clear();
@@ -611,7 +637,7 @@ void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
             // Set apart from the tool's own output above it.
             appendPaneLine(QString());
             appendPaneLine(OutcomeMessage::listsUpdatedLine(
-                ui->radioButton_show_all->isChecked() ? int(packageLines.size()) : -1));
+                ui->radioButton_show_all->isChecked() ? lines->count() : -1));
         }
         disconnectFinished();
         setRadioButtonsEnabled(true);
@@ -629,12 +655,12 @@ void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void MainWindow::lineEditSearch_text_changed(QString)
 {
-    QListWidget *list = ui->listWidget_main;
-    list->clear();
-    const QStringList shown = packageFilter.matching(ui->lineEdit_search->text());
-    // The widest line sets the width that the list can be scrolled across.
-    listDelegate->setSample(packageFilter.widestMatch(), packageFilter.widestMatchWidth());
-    list->addItems(shown);
+    const QString text = ui->lineEdit_search->text();
+    QList<int> rows = packageFilter.matchingRows(text);
+    PackageListView *list = ui->listWidget_main;
+    list->setEmptyText(text.isEmpty() ? noPackagesText : noMatchText(text));
+    list->setPackageRows(packageFilter.lines(), std::move(rows), packageFilter.widestMatch(),
+                         packageFilter.widestMatchWidth());
     ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
 }
 
@@ -662,9 +688,9 @@ void MainWindow::operation_helper(QString command)
         : command == QLatin1String("remove") ? PackageTool::Operation::Remove
                                              : PackageTool::Operation::Upgrade;
     QStringList names;
-    const QList<QListWidgetItem *> selected = ui->listWidget_main->selectedItems();
-    for (const QListWidgetItem *entry : selected) {
-        const QString name = PackageTool::packageName(entry->data(Qt::DisplayRole).toString());
+    const QStringList selected = ui->listWidget_main->selectedEntryTexts();
+    for (const QString &entry : selected) {
+        const QString name = PackageTool::packageName(entry);
         if (!canPassBack(name)) {
             QMessageBox::critical(
                 this, QStringLiteral("Invalid Package Name"),
@@ -767,8 +793,7 @@ void MainWindow::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
         OperationVerdict verdict = packageTool->judgeUpdate(runOutput(exitCode));
-        packageLines = std::move(verdict.entries);
-        packageFilter.setLines(packageLines);
+        packageFilter.setLines(verdict.entries);
         if (verdict.succeeded()) {
             announceUpdate = true;
         } else {

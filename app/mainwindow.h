@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packagefilter.h"
+#include "packagelistloader.h"
 #include "packagetool.h"
 #include "toolrun.h"
 
@@ -11,7 +12,7 @@
 #include <memory>
 
 class OutcomeMessage;
-class PackageListDelegate;
+class ListPager;
 class QCopChannel;
 namespace QuilletToolBar {
 class BottomBarWidget;
@@ -89,14 +90,17 @@ private:
 
     Ui_MainWindow *ui;
     ToolRun ipkgProcess;
-    QStringList packageLines;
     QCopChannel *appChannel;
     QCopChannel *powerChannel;
     QCopChannel *keyboardChannel;
     QuilletToolBar::BottomBarWidget *bottomBar;
 
+    // The package lines, kept once, and the search over them.
     PackageFilter packageFilter;
-    PackageListDelegate *listDelegate;
+    PackageListLoader listLoader{ipkgProcess};
+    ListPager *listPager = nullptr;
+    // What the list says when it shows no package, for the list last loaded.
+    QString noPackagesText;
     Run currentRun = Run::List;
     // A run's output begins on a line of its own in the pane.
     bool runStartsNewLine = false;

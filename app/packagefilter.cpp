@@ -4,55 +4,20 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstring>
+#include <numeric>
 
 namespace {
 
-// Case folding of Latin-1 text as one table lookup per character. The folding is the one of
-// QChar::toCaseFolded(), character by character as the case-insensitive comparison folds, so
-// that positions and lengths stay those of the original text.
-struct FoldTables
+// The first place of `wanted` in `text` from `from` on, -1 when none: the C library's
+// search, several times faster here than QByteArrayView's on short texts.
+qsizetype indexIn(QByteArrayView text, QByteArrayView wanted, qsizetype from = 0)
 {
-    char16_t fold16[256];
-    // The same as one byte each. A fold beyond Latin-1 (the micro sign folds to the Greek
-    // small mu) is stood for by the byte of the first Latin-1 character that folds to it:
-    // that byte folds away, so no folded text holds it for anything else.
-    uchar fold8[256];
-    QList<std::pair<char16_t, uchar>> beyond;
-    // A character that no folded text holds, in either buffer: a capital letter.
-    char16_t separator = 0;
-
-    FoldTables()
-    {
-        for (int c = 0; c < 256; ++c) {
-            const char16_t folded = QChar(c).toCaseFolded().unicode();
-            fold16[c] = folded;
-            if (folded < 256) {
-                fold8[c] = uchar(folded);
-                continue;
-            }
-            auto known = std::find_if(beyond.cbegin(), beyond.cend(),
-                                      [&](const auto &entry) { return entry.first == folded; });
-            if (known == beyond.cend()) {
-                beyond.append({folded, uchar(c)});
-                fold8[c] = uchar(c);
-            } else {
-                fold8[c] = known->second;
-            }
-        }
-        // Folding is idempotent, so a character that folds to another is no folded form.
-        for (int c = 0; c < 256 && !separator; ++c) {
-            const bool standsForBeyond = std::any_of(beyond.cbegin(), beyond.cend(),
-                                                     [&](const auto &e) { return e.second == c; });
-            if (fold16[c] != c && !standsForBeyond)
-                separator = char16_t(c);
-        }
-    }
-};
-
-const FoldTables &foldTables()
-{
-    static const FoldTables tables;
-    return tables;
+    if (text.size() - from < wanted.size())
+        return -1;
+    const void *found = memmem(text.data() + from, size_t(text.size() - from), wanted.data(),
+                               size_t(wanted.size()));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
 }
 
 } // namespace
@@ -60,170 +25,118 @@ const FoldTables &foldTables()
 void PackageFilter::setFont(const QFont &font)
 {
     m_advances = CharAdvances(font);
-    setLines(m_lines);
 }
 
-void PackageFilter::setLines(const QStringList &lines)
+void PackageFilter::setLines(std::shared_ptr<const PackageLines> lines)
 {
-    const FoldTables &tables = foldTables();
-    m_lines = lines;
+    m_lines = lines ? std::move(lines) : std::make_shared<PackageLines>();
+    m_allRows.clear();
     m_lastText.clear();
     m_lastRows.clear();
     m_widestMatch = -1;
     m_widestMatchWidth = 0;
-
-    const qsizetype count = lines.size();
-    qsizetype total = 0;
-    for (const QString &line : lines)
-        total += line.size() + 1;
-    m_starts.resize(count + 1);
-    m_widths.resize(count);
-    m_folded16.clear();
-    m_folded8.resize(total);
-    m_wide = false;
-
-    // The common case, and the program's own (the tool's output is read as Latin-1): every
-    // line folded into bytes and measured in the same pass.
-    char *out = m_folded8.data();
-    const char *begin = out;
-    for (qsizetype row = 0; row < count && !m_wide; ++row) {
-        const QString &line = lines.at(row);
-        const char16_t *c = reinterpret_cast<const char16_t *>(line.constData());
-        const qsizetype size = line.size();
-        m_starts[row] = out - begin;
-        quint64 units = 0;
-        // No branch inside: whether a character lies beyond Latin-1 is gathered for the line.
-        char16_t high = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const uchar low = uchar(c[i]);
-            high |= c[i];
-            out[i] = char(tables.fold8[low]);
-            units += m_advances.latin1Advance(low);
-        }
-        out += size;
-        *out++ = char(tables.separator);
-        m_widths[row] = CharAdvances::pixels(units);
-        m_wide = high >= 256;
-    }
-
-    if (m_wide) {
-        m_folded8.clear();
-        m_folded16.resize(total);
-        QChar *wide = m_folded16.data();
-        const QChar *wideBegin = wide;
-        for (qsizetype row = 0; row < count; ++row) {
-            const QString &line = lines.at(row);
-            m_starts[row] = wide - wideBegin;
-            quint64 units = 0;
-            bool beyondLatin1 = false;
-            for (QChar c : line) {
-                if (c.unicode() < 256) {
-                    *wide++ = QChar(tables.fold16[c.unicode()]);
-                    units += m_advances.latin1Advance(uchar(c.unicode()));
-                } else {
-                    *wide++ = c.toCaseFolded();
-                    beyondLatin1 = true;
-                }
-            }
-            *wide++ = QChar(tables.separator);
-            m_widths[row] =
-                beyondLatin1 ? m_advances.exactWidth(line) : CharAdvances::pixels(units);
-        }
-    }
-    m_starts[count] = total;
-
-    m_widestLine = -1;
-    for (qsizetype row = 0; row < count; ++row) {
-        if (m_widestLine < 0 || m_widths.at(row) > m_widths.at(m_widestLine))
-            m_widestLine = int(row);
-    }
 }
 
-bool PackageFilter::foldedText(const QString &text, QString &wanted) const
+void PackageFilter::setLines(const QStringList &lines)
 {
-    const FoldTables &tables = foldTables();
-    wanted.resize(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const char16_t folded = c < 256 ? tables.fold16[c] : QChar(c).toCaseFolded().unicode();
-        if (m_wide || folded < 256) {
-            wanted[i] = QChar(folded);
-            continue;
-        }
-        // Bytes hold no fold beyond Latin-1 but those that stand for one.
-        auto known = std::find_if(tables.beyond.cbegin(), tables.beyond.cend(),
-                                  [&](const auto &entry) { return entry.first == folded; });
-        if (known == tables.beyond.cend())
-            return false;
-        wanted[i] = QChar(known->second);
-    }
-    return true;
+    auto made = std::make_shared<PackageLines>(m_advances);
+    made->setLines(lines);
+    setLines(std::move(made));
 }
 
-template <typename View>
-QList<int> PackageFilter::find(View folded, View wanted, bool narrowing) const
+QList<int> PackageFilter::find(QByteArrayView folded, QByteArrayView wanted, bool narrowing) const
 {
+    const PackageLines &lines = *m_lines;
     QList<int> rows;
+    // Among many earlier matches, one pass through all lines is faster than a search in each.
+    narrowing = narrowing && m_lastRows.size() < lines.count() / 4;
     if (narrowing) {
         // Every line that holds the longer text holds the shorter one too.
+        rows.reserve(m_lastRows.size());
         for (int row : std::as_const(m_lastRows)) {
-            const qsizetype start = m_starts.at(row);
-            if (folded.sliced(start, m_starts.at(row + 1) - start - 1).indexOf(wanted) != -1)
+            const qsizetype start = lines.start(row);
+            if (indexIn(folded.sliced(start, lines.start(row + 1) - start), wanted) != -1)
                 rows << row;
         }
         return rows;
     }
-    // One pass through the buffer: from each match on to the next line.
+    // One pass through the text: from each match on to the next line. Room for every line is
+    // taken at once; what no match fills is never touched.
+    const int count = lines.count();
+    rows.reserve(count);
     qsizetype from = 0;
     int row = 0;
     for (;;) {
-        const qsizetype at = folded.indexOf(wanted, from);
+        const qsizetype at = indexIn(folded, wanted, from);
         if (at < 0)
             break;
-        row = int(std::upper_bound(m_starts.cbegin() + row + 1, m_starts.cend(), at) -
-                  m_starts.cbegin()) -
-              1;
+        // Matches are mostly close together: a few steps on before a binary search.
+        int step = 0;
+        while (step < 8 && row + 1 < count && lines.start(row + 1) <= at) {
+            ++row;
+            ++step;
+        }
+        if (row + 1 < count && lines.start(row + 1) <= at) {
+            int low = row + 1;
+            int high = count - 1;
+            while (low < high) {
+                const int middle = low + (high - low + 1) / 2;
+                if (lines.start(middle) <= at)
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            row = low;
+        }
         rows << row;
-        from = m_starts.at(row + 1);
+        if (++row >= count)
+            break;
+        from = lines.start(row);
+    }
+    return rows;
+}
+
+QList<int> PackageFilter::matchingRows(const QString &text)
+{
+    const PackageLines &lines = *m_lines;
+    QList<int> rows;
+    if (text.isEmpty()) {
+        if (m_allRows.size() != lines.count()) {
+            m_allRows.resize(lines.count());
+            std::iota(m_allRows.begin(), m_allRows.end(), 0);
+        }
+        rows = m_allRows;
+        m_widestMatch = lines.widestLine();
+        m_widestMatchWidth = m_widestMatch < 0 ? 0 : lines.width(m_widestMatch);
+        m_lastText.clear();
+        m_lastRows.clear();
+        return rows;
+    }
+
+    const QByteArray wanted = PackageLines::foldedText(text);
+    const bool narrowing = !m_lastText.isEmpty() && wanted.contains(m_lastText);
+    rows = find(lines.folded(), wanted, narrowing);
+    m_lastText = wanted;
+    m_lastRows = rows;
+
+    m_widestMatch = -1;
+    m_widestMatchWidth = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int width = lines.width(rows.at(i));
+        if (m_widestMatch < 0 || width > m_widestMatchWidth) {
+            m_widestMatch = int(i);
+            m_widestMatchWidth = width;
+        }
     }
     return rows;
 }
 
 QStringList PackageFilter::matching(const QString &text)
 {
-    if (text.isEmpty()) {
-        m_widestMatch = m_widestLine;
-        m_widestMatchWidth = m_widestLine < 0 ? 0 : m_widths.at(m_widestLine);
-        return m_lines;
-    }
-
-    QString wanted;
-    QList<int> rows;
-    if (foldedText(text, wanted)) {
-        const bool narrowing = !m_lastText.isEmpty() && wanted.contains(m_lastText);
-        if (m_wide) {
-            rows = find(QStringView(m_folded16), QStringView(wanted), narrowing);
-        } else {
-            const QByteArray bytes = wanted.toLatin1();
-            rows = find(QByteArrayView(m_folded8), QByteArrayView(bytes), narrowing);
-        }
-        m_lastText = wanted;
-    } else {
-        // No line can hold it; what follows is looked for among all lines again.
-        m_lastText.clear();
-    }
-    m_lastRows = rows;
-
-    m_widestMatch = -1;
-    m_widestMatchWidth = 0;
-    QStringList result;
-    result.reserve(rows.size());
-    for (int row : std::as_const(rows)) {
-        if (m_widestMatch < 0 || m_widths.at(row) > m_widestMatchWidth) {
-            m_widestMatch = int(result.size());
-            m_widestMatchWidth = m_widths.at(row);
-        }
-        result << m_lines.at(row);
-    }
-    return result;
+    const QList<int> rows = matchingRows(text);
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (int row : rows)
+        texts << m_lines->line(row);
+    return texts;
 }

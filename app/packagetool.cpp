@@ -1,9 +1,11 @@
 #include "packagetool.h"
+
 #include "classicipkg.h"
 #include "devicepaths.h"
 #include "openwrtopkg.h"
 #include "opkg01.h"
 #include "opkg04.h"
+#include "packagelines.h"
 #include "unknowntool.h"
 
 #include <QDir>
@@ -287,6 +289,17 @@ QStringList PackageTool::lastErrorLine(const ToolOutput &run)
             return {*line};
     }
     return {};
+}
+
+OperationVerdict PackageTool::judgeListLines(PackageLines &lines, ToolOutput run) const
+{
+    run.lines.reserve(lines.count());
+    for (int row = 0; row < lines.count(); ++row)
+        run.lines.append(lines.line(row));
+    OperationVerdict verdict = judgeList(std::move(run));
+    lines.truncate(verdict.succeeded() ? int(verdict.entries.size()) : 0);
+    verdict.entries.clear();
+    return verdict;
 }
 
 OperationVerdict PackageTool::outcome(OperationVerdict::Outcome outcome, const ToolOutput &run)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+class PackageLines;
+
 // The package tool's dialect: the arguments of every command and how every kind of run is
 // judged from what the tool printed. The window only asks. Each kind of tool that devices have
 // is a small class of its own behind this interface: the classic ipkg (ClassicIpkg), the three
@@ -51,6 +53,11 @@ public:
     // A list's and an update's output are taken over whole: a list can be a quarter of a
     // million lines.
     virtual OperationVerdict judgeList(ToolOutput run) const = 0;
+    // The same for a list whose standard output is kept as package lines (of which the
+    // entries are always the first ones), not as `run.lines`, which stays empty: the verdict
+    // has no entries, and the lines are cut to them. This one decodes every line for
+    // judgeList(); a dialect that can judge from fewer lines does so.
+    virtual OperationVerdict judgeListLines(PackageLines &lines, ToolOutput run) const;
     virtual OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const = 0;
     virtual OperationVerdict judgeUpdate(ToolOutput run) const = 0;
 

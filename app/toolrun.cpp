@@ -104,6 +104,11 @@ void ToolRun::start(const QString &program, const QStringList &arguments)
     m_group = m_process.processId();
 }
 
+QByteArray ToolRun::takeOutput()
+{
+    return std::exchange(m_output, QByteArray());
+}
+
 void ToolRun::releaseOutput()
 {
     m_output = QByteArray();
@@ -217,6 +222,8 @@ void ToolRun::takeBytes(QByteArray bytes, Channel channel)
     }
     feedPane(std::move(bytes), channel);
     schedulePane();
+    if (channel == Output)
+        emit outputArrived();
 }
 
 void ToolRun::feedPane(QByteArray bytes, Channel channel)

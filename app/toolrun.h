@@ -45,6 +45,10 @@ public:
     // any other CR shown as a space, zero bytes dropped, UTF-8 with each invalid byte read as
     // U+FFFD. A final LF ends the last line and adds no empty one.
     QStringList outputLines() const;
+    // This run's standard output as it came so far, zero bytes dropped.
+    const QByteArray &output() const { return m_output; }
+    // Hands the output's bytes over, leaving none.
+    QByteArray takeOutput();
     // Frees the output's bytes once the lines have been taken.
     void releaseOutput();
     // This run's error stream as lines, split and read as the output is; only its first and
@@ -70,6 +74,8 @@ public:
 signals:
     // Text to add at the end of the output pane, exactly after what came before it.
     void paneText(const QString &text);
+    // More standard output has been added to output().
+    void outputArrived();
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
     void errorOccurred(QProcess::ProcessError error);
     // The run was stopped by stop() and has ended.

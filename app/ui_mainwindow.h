@@ -3,6 +3,8 @@
 // The main window's form, in the shape of a generated form class: it builds the widget tree on
 // a given window and owns nothing itself.
 
+#include "packagelistview.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QVariant>
 #include <QtGui/QFont>
@@ -10,7 +12,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
@@ -31,7 +32,7 @@ public:
     QRadioButton *radioButton_show_all;
     QRadioButton *radioButton_show_installed;
     QRadioButton *radioButton_show_repositories;
-    QListWidget *listWidget_main;
+    PackageListView *listWidget_main;
     QPlainTextEdit *plainTextEdit_output;
     QSpacerItem *verticalSpacer;
 
@@ -94,7 +95,7 @@ public:
 
         verticalLayout->addLayout(horizontalLayout_3);
 
-        listWidget_main = new QListWidget(centralWidget);
+        listWidget_main = new PackageListView(centralWidget);
         listWidget_main->setObjectName("listWidget_main");
         listWidget_main->setFont(font);
         listWidget_main->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

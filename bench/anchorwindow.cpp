@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AnchorWindow::AnchorWindow(const QString &tool) : toolPath(tool)
+AnchorWindow::AnchorWindow(const QString &tool, bool hidesRows)
+    : toolPath(tool), hidesRows(hidesRows)
 {
     auto *layout = new QVBoxLayout(this);
     auto *searchRow = new QHBoxLayout;
@@ -70,12 +71,24 @@ void AnchorWindow::toolFinished()
         start = end + 1;
     }
     output.clear();
+    if (hidesRows) {
+        listWidget->clear();
+        listWidget->addItems(lines);
+    }
     filter(searchEdit->text());
     ++loads;
 }
 
 void AnchorWindow::filter(const QString &text)
 {
+    if (hidesRows) {
+        for (int row = 0; row < lines.size(); ++row) {
+            const bool hide = !text.isEmpty() && !lines.at(row).contains(text, Qt::CaseInsensitive);
+            if (listWidget->isRowHidden(row) != hide)
+                listWidget->setRowHidden(row, hide);
+        }
+        return;
+    }
     QStringList shown;
     if (text.isEmpty()) {
         shown = lines;

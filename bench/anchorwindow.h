@@ -13,7 +13,8 @@ class QPushButton;
 // program's figures stand: it runs the tool through QProcess, appends its output to one byte
 // buffer (kept up to a cap, read and dropped past it), and when the tool ends splits the
 // buffer into lines up to the completion line and fills a shown list widget of uniform rows in
-// one go. Typing filters with a bare case-insensitive scan and refills the list; F1 closes it.
+// one go. Typing filters with a bare case-insensitive scan and refills the list, or, made so,
+// hides the rows that do not match; F1 closes it.
 class AnchorWindow : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ class AnchorWindow : public QWidget
 public:
     static constexpr qsizetype bufferCap = 64 * 1024 * 1024;
 
-    explicit AnchorWindow(const QString &tool);
+    AnchorWindow(const QString &tool, bool hidesRows);
     ~AnchorWindow() override;
 
     void start();
@@ -40,6 +41,7 @@ private:
     void filter(const QString &text);
 
     QString toolPath;
+    bool hidesRows;
     QProcess process;
     QByteArray output;
     QStringList lines;

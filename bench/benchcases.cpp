@@ -8,11 +8,11 @@
 #include "paintcounter.h"
 #include "toolsandbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -50,7 +50,8 @@ int intArgument(const Arguments &arguments, const char *name, int fallback)
 struct Stage
 {
     Stage(const Arguments &arguments, const QString &body)
-        : sandbox(body), subject(kindOf(arguments), laidOut(sandbox).root(), sandbox.tool())
+        : sandbox(body), subject(kindOf(arguments), laidOut(sandbox).root(), sandbox.tool(),
+                                 arguments.value(QStringLiteral("way")) == QLatin1String("hide"))
     {
         if (!subject.show())
             qFatal("the window was never shown");
@@ -99,7 +100,7 @@ QString toolBody(ListingStore &store, const Arguments &arguments, int *lines)
 class ChangeWatch
 {
 public:
-    ChangeWatch(QListWidget *list, const PaintCounter &paints) : paints(paints)
+    ChangeWatch(QAbstractItemView *list, const PaintCounter &paints) : paints(paints)
     {
         QAbstractItemModel *model = list->model();
         const auto note = [this] { paintsAtChange = this->paints.count(); };
@@ -146,14 +147,14 @@ int listLoad(const Arguments &arguments)
     subject.startFirstLoad();
     const bool filled = BenchUtil::waitUntil(
         [&] {
-            return subject.loadDone() && subject.list()->count() == lines &&
+            return subject.loadDone() && subject.entries() == lines &&
                    (lines == 0 || changes.paintedSinceChange());
         },
         stepTimeoutMs * 4);
     const double ms = clock.nsecsElapsed() / 1e6;
     printLine(resultLine({QStringLiteral("ms=%1").arg(ms, 0, 'f', 1),
                           QStringLiteral("hwm_kb=%1").arg(BenchUtil::peakRssKb()),
-                          QStringLiteral("entries=%1").arg(subject.list()->count()),
+                          QStringLiteral("entries=%1").arg(subject.entries()),
                           QStringLiteral("paints=%1").arg(paints.count()),
                           QStringLiteral("ok=%1").arg(filled ? 1 : 0), platformField()}));
     return filled ? 0 : 1;
@@ -169,7 +170,7 @@ int keystrokes(const Arguments &arguments)
         qFatal("no listing of %d lines", lines);
     Stage stage(arguments, body);
     BenchSubject &subject = stage.subject;
-    QListWidget *list = subject.list();
+    QAbstractItemView *list = subject.list();
     QLineEdit *search = subject.search();
     PaintCounter paints(list->viewport());
     ChangeWatch changes(list, paints);
@@ -181,7 +182,7 @@ int keystrokes(const Arguments &arguments)
             subject.startReload();
         if (!BenchUtil::waitUntil(
                 [&] {
-                    return subject.loadDone() && list->count() == lines &&
+                    return subject.loadDone() && subject.entries() == lines &&
                            changes.paintedSinceChange();
                 },
                 stepTimeoutMs * 4))
@@ -300,14 +301,13 @@ int latency(const Arguments &arguments)
     BenchUtil::waitUntil(
         [&] {
             return clock.elapsed() >= toolMs && subject.loadDone() &&
-                   (lines == 0 ||
-                    (subject.list()->count() == lines && changes.paintedSinceChange()));
+                   (lines == 0 || (subject.entries() == lines && changes.paintedSinceChange()));
         },
         capSeconds * 1000 + 60000);
     // What the window does right after the run's end counts as well.
     BenchUtil::waitUntil([] { return false; }, 300);
     probe.stop();
-    QString outcome = QStringLiteral("entries:%1").arg(subject.list()->count());
+    QString outcome = QStringLiteral("entries:%1").arg(subject.entries());
     if (!boxes.titles().isEmpty())
         outcome += QStringLiteral(",box:") + boxes.titles().join(QLatin1Char('|'));
     outcome.replace(QLatin1Char(' '), QLatin1Char('_'));

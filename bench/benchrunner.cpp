@@ -117,7 +117,9 @@ int BenchRunner::run()
 void BenchRunner::listLoadTable()
 {
     const int repeats = options.quick ? 1 : 5;
-    out << "List load: tool start to the filled, repainted list, the tool a `cat` of a prepared "
+    out << "List load: tool start to the filled, repainted list (the list's viewport paint "
+           "handled, which on Xvfb includes the flush of the window's backing store to the X "
+           "server; the server's own drawing is not waited for), the tool a `cat` of a prepared "
            "listing; peak RSS (VmHWM) of the whole process. Median of "
         << repeats << " run(s), each case in a process of its own.\n";
     out << QStringLiteral("%1  %2 %3 %4 %5  %6\n")
@@ -174,9 +176,9 @@ void BenchRunner::listLoadTable()
         };
         const QString c = who.at(0), a = who.at(1);
         row(QStringLiteral("tool start to filled list, ms"), median(ms[c]), median(ms[a]),
-            QStringLiteral("<= 1.5"), 1);
+            QStringLiteral("<= 0.8"), 1);
         row(QStringLiteral("peak RSS, MB"), median(kb[c]) / 1024, median(kb[a]) / 1024,
-            QStringLiteral("<= 1.2"), 1);
+            QStringLiteral("<= 0.7"), 1);
         row(QStringLiteral("peak RSS above empty list, B/line"),
             (median(kb[c]) - idleKb[c]) * 1024 / lines, (median(kb[a]) - idleKb[a]) * 1024 / lines,
             QString(), 0);
@@ -199,11 +201,14 @@ void BenchRunner::keystrokeTable()
 {
     const int repeats = options.quick ? 3 : 9;
     out << "Keystrokes in the search field, each timed from the key until the list's viewport "
-           "has repainted (paints counted on listWidget_main's viewport; \"paints\" gives the "
-           "fewest and most counted per step). Median of "
+           "has repainted (its paint handled and flushed to the window system, as for the "
+           "load; paints counted on listWidget_main's viewport; \"paints\" gives the fewest "
+           "and most counted per step). Median of "
         << repeats
         << " rounds; each round starts with a fresh list run (a switch of list mode in "
-           "Crateman), then types s, e, Backspace, Backspace, s and taps Clear.\n";
+           "Crateman), then types s, e, Backspace, Backspace, s and taps Clear. The anchor "
+           "filters in two ways, by clear() + addItems() and by hiding rows; the faster of the "
+           "two for each step is the one the ratio is taken against.\n";
     const QStringList steps{QStringLiteral("first_key"),    QStringLiteral("later_key_e"),
                             QStringLiteral("backspace_se"), QStringLiteral("backspace_s"),
                             QStringLiteral("later_key_s"),  QStringLiteral("clear")};
@@ -215,57 +220,65 @@ void BenchRunner::keystrokeTable()
         {QStringLiteral("later_key_s"), QStringLiteral("later key: \"\" -> \"s\" again")},
         {QStringLiteral("clear"), QStringLiteral("Clear: \"s\" -> \"\" (all)")},
     };
-    out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7\n")
+    out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8  %9\n")
                .arg(QStringLiteral("lines"), 7)
                .arg(QStringLiteral("step"), -34)
                .arg(QStringLiteral("crateman ms"), 12)
                .arg(QStringLiteral("paints"), 7)
-               .arg(QStringLiteral("anchor ms"), 10)
+               .arg(QStringLiteral("refill ms"), 10)
+               .arg(QStringLiteral("hide ms"), 10)
                .arg(QStringLiteral("paints"), 7)
-               .arg(QStringLiteral("ratio"), 7);
+               .arg(QStringLiteral("ratio"), 7)
+               .arg(QStringLiteral("goal"));
     out.flush();
+    // Crateman, then the anchor refilling and the anchor hiding rows.
+    const QList<QStringList> ways{{QStringLiteral("who=crateman")},
+                                  {QStringLiteral("who=anchor"), QStringLiteral("way=refill")},
+                                  {QStringLiteral("who=anchor"), QStringLiteral("way=hide")}};
     for (int lines : {65000, 260000}) {
-        QMap<QString, QMap<QString, Result>> bySubject;
-        for (const QString &subject : who) {
+        QList<QMap<QString, Result>> byWay(ways.size());
+        for (qsizetype w = 0; w < ways.size(); ++w) {
             const ChildRun child =
                 runChild(QStringLiteral("keys"),
-                         {QStringLiteral("who=") + subject, QStringLiteral("lines=%1").arg(lines),
-                          QStringLiteral("repeats=%1").arg(repeats)},
-                         900000);
+                         ways.at(w) + QStringList{QStringLiteral("lines=%1").arg(lines),
+                                                  QStringLiteral("repeats=%1").arg(repeats)},
+                         1800000);
             for (const Result &result : child.results)
-                bySubject[subject][result.value(QStringLiteral("step"))] = result;
+                byWay[w][result.value(QStringLiteral("step"))] = result;
             if (child.results.isEmpty())
-                out << "        (" << subject << ": the keystroke case failed; see "
-                    << options.dataDir << "/cases.log)\n";
+                out << "        (" << ways.at(w).join(QLatin1Char(' '))
+                    << ": the keystroke case failed; see " << options.dataDir << "/cases.log)\n";
         }
         const auto paints = [](const Result &result) {
             const QString least = result.value(QStringLiteral("paints_min"), QStringLiteral("?"));
             const QString most = result.value(QStringLiteral("paints_max"), QStringLiteral("?"));
             return least == most ? least : least + QLatin1Char('-') + most;
         };
+        const auto ms = [](const Result &result) {
+            return result.value(QStringLiteral("ms")).toDouble();
+        };
         for (const QString &step : steps) {
-            const Result &c = bySubject[who.at(0)][step];
-            const Result &a = bySubject[who.at(1)][step];
-            const double cms = c.value(QStringLiteral("ms")).toDouble();
-            const double ams = a.value(QStringLiteral("ms")).toDouble();
-            out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7%8\n")
+            const Result &c = byWay[0][step];
+            const Result &refill = byWay[1][step];
+            const Result &hide = byWay[2][step];
+            const bool hideFaster = ms(hide) > 0 && (ms(refill) <= 0 || ms(hide) < ms(refill));
+            const double anchor = hideFaster ? ms(hide) : ms(refill);
+            out << QStringLiteral("%1  %2 %3 %4 %5 %6 %7 %8  %9%10\n")
                        .arg(lines, 7)
                        .arg(names.value(step), -34)
-                       .arg(number(cms, 2), 12)
+                       .arg(number(ms(c), 2), 12)
                        .arg(paints(c), 7)
-                       .arg(number(ams, 2), 10)
-                       .arg(paints(a), 7)
-                       .arg(ratio(cms, ams), 7)
+                       .arg(number(ms(refill), 2), 10)
+                       .arg(number(ms(hide), 2), 10)
+                       .arg(paints(hideFaster ? hide : refill), 7)
+                       .arg(ratio(ms(c), anchor), 7)
+                       .arg(QStringLiteral("<= 0.3"))
                        .arg(c.value(QStringLiteral("timeouts"), QStringLiteral("0")) != "0"
                                 ? QStringLiteral("  (a step saw no paint)")
                                 : QString());
         }
-        const double first = bySubject[who.at(0)][QStringLiteral("first_key")]
-                                 .value(QStringLiteral("ms"))
-                                 .toDouble();
-        const double later = bySubject[who.at(0)][QStringLiteral("later_key_s")]
-                                 .value(QStringLiteral("ms"))
-                                 .toDouble();
+        const double first = ms(byWay[0][QStringLiteral("first_key")]);
+        const double later = ms(byWay[0][QStringLiteral("later_key_s")]);
         out << QStringLiteral("%1  %2 %3 %4\n")
                    .arg(lines, 7)
                    .arg(QStringLiteral("crateman: first key / later \"s\""), -34)
@@ -308,38 +321,61 @@ void BenchRunner::latencyTable()
          {QStringLiteral("tool=flood"), QStringLiteral("seconds=%1").arg(options.floodSeconds)},
          options.floodSeconds + lineCap},
     };
+    // The list's case, whose p95 is a goal beside the anchor's, is run several times.
+    const int listRepeats = options.quick ? 1 : 3;
     for (const Case &latencyCase : cases) {
+        const bool isList = latencyCase.arguments.contains(QStringLiteral("tool=list"));
+        QMap<QString, double> p95;
         for (const QString &subject : who) {
             QStringList arguments = latencyCase.arguments;
             arguments << QStringLiteral("who=") + subject
                       << QStringLiteral("cap=%1").arg(latencyCase.capSeconds);
-            const ChildRun child = runChild(QStringLiteral("latency"), arguments,
-                                            (latencyCase.capSeconds + 60) * 1000);
-            if (child.results.isEmpty()) {
+            QList<Result> results;
+            for (int r = 0; r < (isList ? listRepeats : 1); ++r) {
+                const ChildRun child = runChild(QStringLiteral("latency"), arguments,
+                                                (latencyCase.capSeconds + 60) * 1000);
+                if (!child.results.isEmpty())
+                    results << child.results.first();
+            }
+            if (results.isEmpty()) {
                 out << QStringLiteral("%1 %2 (failed; see %3/cases.log)\n")
                            .arg(latencyCase.label, -26)
                            .arg(subject, -9)
                            .arg(options.dataDir);
                 continue;
             }
-            const Result &r = child.results.first();
-            QString outcome = r.value(QStringLiteral("outcome"));
+            const auto field = [&](const char *name) {
+                QList<double> values;
+                for (const Result &result : std::as_const(results))
+                    values << result.value(QLatin1String(name)).toDouble();
+                return median(values);
+            };
+            p95[subject] = field("p95");
+            QString outcome = results.first().value(QStringLiteral("outcome"));
             if (outcome == QLatin1String("time_cap"))
                 outcome =
                     QStringLiteral("still running at the %1 s cap").arg(latencyCase.capSeconds);
             else if (outcome == QLatin1String("memory_cap"))
                 outcome = QStringLiteral("stopped at the 6 GB memory cap");
+            if (results.size() > 1)
+                outcome += QStringLiteral(" (median of %1 runs)").arg(results.size());
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7  %8\n")
                        .arg(latencyCase.label, -26)
                        .arg(subject, -9)
-                       .arg(r.value(QStringLiteral("p50")), 9)
-                       .arg(r.value(QStringLiteral("p95")), 9)
-                       .arg(r.value(QStringLiteral("max")), 9)
-                       .arg(number(r.value(QStringLiteral("hwm_kb")).toDouble() / 1024, 0), 8)
-                       .arg(number(r.value(QStringLiteral("elapsed_ms")).toDouble() / 1000), 7)
+                       .arg(number(field("p50")), 9)
+                       .arg(number(field("p95")), 9)
+                       .arg(number(field("max")), 9)
+                       .arg(number(field("hwm_kb") / 1024, 0), 8)
+                       .arg(number(field("elapsed_ms") / 1000), 7)
                        .arg(outcome);
             out.flush();
         }
+        if (isList)
+            out << QStringLiteral("%1 %2 %3  %4\n")
+                       .arg(latencyCase.label, -26)
+                       .arg(QStringLiteral("ratio"), -9)
+                       .arg(ratio(p95.value(who.at(0)), p95.value(who.at(1))), 19)
+                       .arg(QStringLiteral("p95 beside the anchor's, goal <= 0.25"));
     }
     out << "\n";
 }

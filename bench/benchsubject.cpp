@@ -4,34 +4,41 @@
 #include "devicepaths.h"
 #include "mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
-BenchSubject::BenchSubject(Kind kind, const QString &root, const QString &tool) : kind(kind)
+BenchSubject::BenchSubject(Kind kind, const QString &root, const QString &tool, bool hidesRows)
+    : kind(kind)
 {
     if (kind == Anchor) {
-        anchor = std::make_unique<AnchorWindow>(tool);
-        listWidget = anchor->list();
+        anchor = std::make_unique<AnchorWindow>(tool, hidesRows);
+        listView = anchor->list();
         searchEdit = anchor->search();
         clear = anchor->clearButton();
         return;
     }
     DevicePaths::setSandboxRoot(root);
     crateman = std::make_unique<MainWindow>();
-    listWidget = crateman->findChild<QListWidget *>(QStringLiteral("listWidget_main"));
+    listView = crateman->findChild<QAbstractItemView *>(QStringLiteral("listWidget_main"));
     searchEdit = crateman->findChild<QLineEdit *>(QStringLiteral("lineEdit_search"));
     clear = crateman->findChild<QPushButton *>(QStringLiteral("pushButton_clear_search"));
     showAll = crateman->findChild<QRadioButton *>(QStringLiteral("radioButton_show_all"));
     showInstalled =
         crateman->findChild<QRadioButton *>(QStringLiteral("radioButton_show_installed"));
-    if (!listWidget || !searchEdit || !clear || !showAll || !showInstalled)
+    if (!listView || !searchEdit || !clear || !showAll || !showInstalled)
         qFatal("the main window lacks a widget that the benchmarks use");
 }
 
 BenchSubject::~BenchSubject() = default;
+
+int BenchSubject::entries() const
+{
+    return listView->model()->rowCount();
+}
 
 QWidget *BenchSubject::window() const
 {

@@ -7,7 +7,7 @@
 class AnchorWindow;
 class MainWindow;
 class QLineEdit;
-class QListWidget;
+class QAbstractItemView;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -19,8 +19,9 @@ class BenchSubject
 public:
     enum Kind { Crateman, Anchor };
 
-    // `root` is the sandbox tree, `tool` its package tool.
-    BenchSubject(Kind kind, const QString &root, const QString &tool);
+    // `root` is the sandbox tree, `tool` its package tool; `hidesRows` makes the anchor filter
+    // by hiding rows instead of refilling its list.
+    BenchSubject(Kind kind, const QString &root, const QString &tool, bool hidesRows = false);
     ~BenchSubject();
 
     // Shows the window at the device's size and waits until it is on the screen.
@@ -36,7 +37,9 @@ public:
     bool loadDone() const;
 
     QWidget *window() const;
-    QListWidget *list() const { return listWidget; }
+    QAbstractItemView *list() const { return listView; }
+    // The rows of the list's model.
+    int entries() const;
     QLineEdit *search() const { return searchEdit; }
     QPushButton *clearButton() const { return clear; }
 
@@ -44,7 +47,7 @@ private:
     Kind kind;
     std::unique_ptr<MainWindow> crateman;
     std::unique_ptr<AnchorWindow> anchor;
-    QListWidget *listWidget = nullptr;
+    QAbstractItemView *listView = nullptr;
     QLineEdit *searchEdit = nullptr;
     QPushButton *clear = nullptr;
     QRadioButton *showAll = nullptr;

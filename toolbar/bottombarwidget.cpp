@@ -314,6 +314,11 @@ void BottomBarWidget::setCurPercent(int percent)
                            QStringLiteral(" -"));
 }
 
+void BottomBarWidget::setLabelText(const QString &text)
+{
+    pageLabel->setText(text);
+}
+
 void BottomBarWidget::setCaptureEvent(bool on)
 {
     captureEvent = on;

@@ -80,6 +80,8 @@ public:
     void setCurPageCount(int count);
     //! Shows "- percent% -" in the label, or nothing for 0.
     void setCurPercent(int percent);
+    //! Shows \a text in the label as it stands; an empty text empties it.
+    void setLabelText(const QString &text);
     //! Switches key capture for the bar and its float bar.
     void setCaptureEvent(bool on);
     //! Shows the first item \a id on the caption buttons (at most five captions); the id

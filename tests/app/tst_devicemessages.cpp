@@ -2,12 +2,12 @@
 
 #include "childprocess.h"
 #include "mainwindow.h"
+#include "packagelistview.h"
 #include "qcopchannel.h"
 #include "qcoplistener.h"
 #include "sandbox.h"
 
 #include <QDir>
-#include <QListWidget>
 #include <QProcess>
 #include <QtTest>
 
@@ -212,10 +212,12 @@ QPoint firstRowOnScreen()
     MainWindow window;
     window.show();
     window.resize(768, 988);
-    QListWidget *list = window.findChild<QListWidget *>(QStringLiteral("listWidget_main"));
-    list->addItem(QStringLiteral("alpha - 1.0 - First"));
+    auto *list = window.findChild<PackageListView *>(QStringLiteral("listWidget_main"));
+    auto lines = std::make_shared<PackageLines>();
+    lines->setLines({QStringLiteral("alpha - 1.0 - First")});
+    list->setPackageRows(lines, {0}, 0, -1);
     QCoreApplication::processEvents();
-    const QRect row = list->visualItemRect(list->item(0));
+    const QRect row = list->visualRect(list->model()->index(0, 0));
     return list->viewport()->mapTo(&window, QPoint(row.left() + 20, row.center().y()));
 }
 

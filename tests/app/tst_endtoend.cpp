@@ -31,7 +31,7 @@ bool settled(AppFixture &app)
 bool select(AppFixture &app, const QString &name)
 {
     for (int row = 0; row < app.list()->count(); ++row) {
-        if (app.list()->item(row)->text().startsWith(name + " - ")) {
+        if (app.list()->entryText(row).startsWith(name + " - ")) {
             app.list()->setCurrentRow(row);
             return true;
         }

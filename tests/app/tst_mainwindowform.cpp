@@ -62,7 +62,7 @@ void tst_MainWindowForm::widgetTree_data()
                               << "QHBoxLayout"
                               << "verticalLayout" << 1;
     QTest::addRow("package list") << "listWidget_main"
-                                  << "QListWidget"
+                                  << "PackageListView"
                                   << "verticalLayout" << 2;
     QTest::addRow("output pane") << "plainTextEdit_output"
                                  << "QPlainTextEdit"
@@ -139,6 +139,7 @@ void tst_MainWindowForm::properties()
     QCOMPARE(ui.listWidget_main->horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
     QCOMPARE(ui.listWidget_main->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(ui.listWidget_main->count(), 0);
+    QVERIFY(ui.listWidget_main->emptyText().isEmpty());
 
     QVERIFY(ui.plainTextEdit_output->isReadOnly());
     QCOMPARE(ui.plainTextEdit_output->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);

@@ -2,6 +2,7 @@
 // whatever texts were searched for before.
 
 #include "packagefilter.h"
+#include "packagelines.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -75,6 +76,8 @@ private slots:
     void widestMatchIsWidestInPixels();
     void widthIsNeverNarrowerThanDrawn_data();
     void widthIsNeverNarrowerThanDrawn();
+    void outputInPiecesGivesTheRunsLines_data();
+    void outputInPiecesGivesTheRunsLines();
 };
 
 void tst_PackageFilter::findsWhatCaseInsensitiveSearchFinds_data()
@@ -236,6 +239,67 @@ void tst_PackageFilter::widthIsNeverNarrowerThanDrawn()
     QVERIFY2(filter.widestMatchWidth() >= QFontMetrics(listFont()).horizontalAdvance(line),
              qPrintable(QString::number(filter.widestMatchWidth())));
     QVERIFY(filter.widestMatchWidth() >= qCeil(QFontMetricsF(listFont()).horizontalAdvance(line)));
+}
+
+void tst_PackageFilter::outputInPiecesGivesTheRunsLines_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("plain lines") << QByteArray("a - 1\nB - 2\n") << QStringList{"a - 1", "B - 2"};
+    QTest::addRow("no final line break") << QByteArray("a\nb") << QStringList{"a", "b"};
+    QTest::addRow("empty lines") << QByteArray("\n\na\n\n") << QStringList{"", "", "a", ""};
+    QTest::addRow("crlf") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
+    QTest::addRow("lone cr") << QByteArray("a\rb\nc\r") << QStringList{"a b", "c "};
+    QTest::addRow("cr only line") << QByteArray("\r\n\r\r\n") << QStringList{"", " "};
+    QTest::addRow("utf-8") << QByteArray("caf\xc3\xa9 - CAF\xc3\x89\n\xc2\xb5 \xe2\x84\xaa\n")
+                           << QStringList{QString::fromUtf8("caf\u00e9 - CAF\u00c9"),
+                                          QString::fromUtf8("\u00b5 \u212a")};
+    QTest::addRow("bytes that are no utf-8")
+        << QByteArray("caf\xe9\r\nA\xff\xfe"
+                      "B\n")
+        << QStringList{QString::fromUtf8("caf\ufffd"), QString::fromUtf8("A\ufffd\ufffdB")};
+    QTest::addRow("nothing") << QByteArray() << QStringList{};
+}
+
+void tst_PackageFilter::outputInPiecesGivesTheRunsLines()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, expected);
+
+    const CharAdvances advances(listFont());
+    PackageLines whole(advances);
+    whole.setLines(expected);
+    // Every split into two pieces, and one piece a byte.
+    QList<QList<qsizetype>> splits{{}};
+    for (qsizetype at = 0; at <= output.size(); ++at)
+        splits.append(QList<qsizetype>{at});
+    QList<qsizetype> everyByte;
+    for (qsizetype at = 1; at < output.size(); ++at)
+        everyByte << at;
+    splits.append(everyByte);
+    for (const QList<qsizetype> &split : std::as_const(splits)) {
+        auto lines = std::make_shared<PackageLines>(advances);
+        for (qsizetype at : split)
+            lines->appendOutput(QByteArrayView(output).first(at));
+        lines->finishOutput(output);
+
+        QStringList made;
+        for (int row = 0; row < lines->count(); ++row) {
+            made << lines->line(row);
+            QCOMPARE(lines->width(row), whole.width(row));
+        }
+        QCOMPARE(made, expected);
+        QCOMPARE(lines->widestLine(), whole.widestLine());
+
+        PackageFilter filter;
+        filter.setLines(lines);
+        for (const char *text : {"a", "A ", " ", "\xc3\x89", "b\r", "\xce\xbc", "k", "c ",
+                                 "\xef\xbf\xbd", "a\xef\xbf\xbd"}) {
+            const QString wanted = QString::fromUtf8(text);
+            QCOMPARE(filter.matching(wanted), plainMatches(expected, wanted));
+        }
+    }
 }
 
 QTEST_MAIN(tst_PackageFilter)

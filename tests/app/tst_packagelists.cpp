@@ -2,7 +2,9 @@
 // search filter, the streaming of the tool's output, and process errors.
 
 #include "appfixture.h"
+#include "packagelistloader.h"
 
+#include <QListWidgetItem>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -34,7 +36,7 @@ const QByteArray allPackages = "alpha - 1.0 - First package\n"
 const QByteArray installedPackages = "alpha - 1.0 - First package\nSuccessfully terminated.\n";
 
 // The width the style asks for to draw a row whole, with no "..." at its end.
-int wholeRowWidth(const QListWidget *list, int row)
+int wholeRowWidth(const PackageListView *list, int row)
 {
     QStyleOptionViewItem option;
     option.initFrom(list);
@@ -46,12 +48,12 @@ int wholeRowWidth(const QListWidget *list, int row)
 
 // Every row of the list is at least as wide as it needs to be drawn whole, and the horizontal
 // scroll bar reaches its end.
-void verifyEveryRowWhole(const QListWidget *list)
+void verifyEveryRowWhole(const PackageListView *list)
 {
     const QScrollBar *bar = list->horizontalScrollBar();
     for (int row = 0; row < list->count(); ++row) {
-        const QRect rect = list->visualItemRect(list->item(row));
-        const QString text = list->item(row)->text();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        const QString text = list->entryText(row);
         QVERIFY2(rect.width() >= wholeRowWidth(list, row), qPrintable(text));
         QVERIFY2(rect.width() >= list->fontMetrics().horizontalAdvance(text), qPrintable(text));
         QVERIFY2(bar->maximum() + list->viewport()->width() >= rect.width(), qPrintable(text));
@@ -78,6 +80,10 @@ private slots:
     void sourceEntriesCanBeReadWhole();
     void sourcesEntriesAreInertAndUnselectable();
     void missingSourcesDirectoryGivesEmptyList();
+    void listMadeInManySlicesIsWhole_data();
+    void listMadeInManySlicesIsWhole();
+    void emptyListSaysWhy_data();
+    void emptyListSaysWhy();
     void search_data();
     void search();
     void searchInSourcesModeShowsPackageLines();
@@ -279,9 +285,9 @@ void tst_PackageLists::sourcesList()
     // One entry per source line, whole files read, in the order of the file names.
     QStringList entries;
     for (int row = 0; row < app.list()->count(); ++row) {
-        const QListWidgetItem *entry = app.list()->item(row);
-        QCOMPARE(entry->flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        entries << (entry->checkState() == Qt::Checked ? "[x] " : "[ ] ") + entry->text();
+        QCOMPARE(app.entry(row).flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        entries << (app.checkState(row) == Qt::Checked ? "[x] " : "[ ] ") +
+                       app.list()->entryText(row);
     }
     QCOMPARE(entries, QStringList({
                           "[x] /gz hidden file:///hidden",
@@ -323,7 +329,7 @@ void tst_PackageLists::commentedSourceReadsLikeSwitchedOn()
     QTRY_COMPARE(app.list()->count(), 4);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.listTexts(), QStringList{"/gz extra http://feed.example/extra"});
-    QCOMPARE(app.list()->item(0)->checkState(), ticked ? Qt::Checked : Qt::Unchecked);
+    QCOMPARE(app.checkState(0), ticked ? Qt::Checked : Qt::Unchecked);
 }
 
 void tst_PackageLists::sourceEntriesCanBeReadWhole()
@@ -341,7 +347,7 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
     QTRY_COMPARE(app.list()->count(), 4);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 5);
-    QVERIFY(app.list()->item(0)->text().startsWith("/gz long"));
+    QVERIFY(app.list()->entryText(0).startsWith("/gz long"));
     // The scroll range follows the list's layout, which a shown list does a little later.
     QTRY_VERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
     verifyEveryRowWhole(app.list());
@@ -358,11 +364,19 @@ void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 1);
 
-    QListWidgetItem *entry = app.list()->item(0);
-    const QRect rect = app.list()->visualItemRect(entry);
+    const QModelIndex entry = app.entry(0);
+    const QRect rect = app.list()->visualRect(entry);
     QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, rect.center());
-    QVERIFY(app.list()->selectedItems().isEmpty());
-    entry->setCheckState(Qt::Unchecked);
+    QVERIFY(app.list()->selectedEntryTexts().isEmpty());
+    // A tap on the check box unticks it; nothing else reacts.
+    QStyleOptionViewItem option;
+    option.initFrom(app.list()->viewport());
+    option.rect = rect;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        app.list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option);
+    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(app.checkState(0), Qt::Unchecked);
 
     QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -380,6 +394,111 @@ void tst_PackageLists::missingSourcesDirectoryGivesEmptyList()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 0);
     QCOMPARE(app.radiosEnabled(), allEnabled);
+}
+
+void tst_PackageLists::listMadeInManySlicesIsWhole_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QString>("box");
+
+    QTest::addRow("complete") << QByteArray("Successfully terminated.\n") << 300 << QString();
+    QTest::addRow("no completion line")
+        << QByteArray("Collected errors:\n") << 0 << QStringLiteral("Ipkg Unknown Error");
+}
+
+void tst_PackageLists::listMadeInManySlicesIsWhole()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, entries);
+    QFETCH(QString, box);
+
+    // Seven bytes a slice: the run ends long before its lines are made, and is judged after.
+    PackageListLoader::setSliceBytesForTesting(7);
+    const auto restore = qScopeGuard([] { PackageListLoader::setSliceBytesForTesting(0); });
+    QByteArray output;
+    for (int i = 0; i < 300; ++i)
+        output += "pkg" + QByteArray::number(i) + " - 1." + QByteArray::number(i) + " - x\r\n";
+    AppFixture app;
+    app.sandbox.writeTool("printf '%s' " + Sandbox::shellQuote(output + tail));
+    app.start();
+    QTRY_VERIFY(app.radiosEnabled() == allEnabled || !app.boxes.boxes().isEmpty());
+    QTRY_COMPARE(app.list()->count(), entries);
+    if (entries > 0) {
+        QCOMPARE(app.list()->entryText(0), "pkg0 - 1.0 - x");
+        QCOMPARE(app.list()->entryText(299), "pkg299 - 1.299 - x");
+        QVERIFY(app.boxes.boxes().isEmpty());
+    } else {
+        QTRY_COMPARE(app.boxes.boxes().size(), 1);
+        QCOMPARE(app.boxes.boxes().first().title, box);
+    }
+}
+
+void tst_PackageLists::emptyListSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("all");
+    QTest::addColumn<QByteArray>("installed");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("text");
+
+    const QByteArray none = "Successfully terminated.\n";
+    QTest::addRow("no match") << allPackages << installedPackages << "radioButton_show_all"
+                              << "zzz" << QString::fromUtf8("No packages match \u201czzz\u201d.");
+    QTest::addRow("no match of installed")
+        << allPackages << installedPackages << "radioButton_show_installed"
+        << "Beta" << QString::fromUtf8("No packages match \u201cBeta\u201d.");
+    QTest::addRow("nothing installed") << allPackages << none << "radioButton_show_installed"
+                                       << ""
+                                       << "No packages are installed.";
+    QTest::addRow("no package lists") << none << installedPackages << "radioButton_show_all"
+                                      << ""
+                                      << "No package lists yet: tap Update.";
+    QTest::addRow("no sources") << allPackages << installedPackages
+                                << "radioButton_show_repositories"
+                                << ""
+                                << "No package sources in /opt/etc/ipkg.";
+}
+
+void tst_PackageLists::emptyListSaysWhy()
+{
+    QFETCH(QByteArray, all);
+    QFETCH(QByteArray, installed);
+    QFETCH(QString, mode);
+    QFETCH(QString, search);
+    QFETCH(QString, text);
+
+    AppFixture app;
+    app.sandbox.writeTool(listingTool(all, installed) + "\n[ \"$1\" = install ] && echo "
+                                                        "'Successfully terminated.'");
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    // Before any list is shown, an empty list says nothing.
+    if (mode != "radioButton_show_all")
+        QTest::mouseClick(app.radio(qPrintable(mode)), Qt::LeftButton);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    app.search()->setText(search);
+    QCOMPARE(app.list()->count(), 0);
+    QCOMPARE(app.list()->emptyText(), text);
+
+    // The text is drawn in the list area, and is no entry.
+    const QImage withText = app.list()->viewport()->grab().toImage();
+    app.list()->setEmptyText(QString());
+    const QImage blank = app.list()->viewport()->grab().toImage();
+    app.list()->setEmptyText(text);
+    QVERIFY(withText != blank);
+    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+    QVERIFY(app.list()->selectedEntryTexts().isEmpty());
+    QVERIFY(!app.list()->currentIndex().isValid());
+
+    // Install finds no selection: no name, least of all the empty list's text, reaches the tool.
+    if (mode != "radioButton_show_repositories") {
+        const QStringList runs = app.sandbox.toolRuns();
+        app.window->clicktoolbarButton(1);
+        QTRY_COMPARE(app.boxes.titles(), QStringList{"No Package Selected"});
+        QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+        QCOMPARE(app.sandbox.toolRuns(), runs);
+    }
 }
 
 void tst_PackageLists::search_data()
@@ -413,7 +532,7 @@ void tst_PackageLists::search()
     app.search()->setText(text + "x");
     app.search()->setText(text);
     QCOMPARE(app.listTexts(), expected);
-    QVERIFY(app.list()->selectedItems().isEmpty());
+    QVERIFY(app.list()->selectedEntryTexts().isEmpty());
     QVERIFY(app.search()->hasFocus());
     QVERIFY(app.boxes.boxes().isEmpty());
 }
@@ -430,7 +549,7 @@ void tst_PackageLists::searchInSourcesModeShowsPackageLines()
 
     QTest::keyClicks(app.search(), "alp");
     QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
-    QCOMPARE(app.list()->item(0)->flags(), QListWidgetItem().flags());
+    QCOMPARE(app.entry(0).flags(), QListWidgetItem().flags());
 }
 
 void tst_PackageLists::searchTextIsKeptAcrossListRuns()
@@ -460,7 +579,7 @@ void tst_PackageLists::longLinesCanBeScrolledIntoView()
     QTRY_COMPARE(app.list()->count(), 3);
     const int textWidth = app.list()->fontMetrics().horizontalAdvance(QString(longLine));
     for (int row = 0; row < 3; ++row)
-        QVERIFY(app.list()->visualItemRect(app.list()->item(row)).width() >= textWidth);
+        QVERIFY(app.list()->visualRect(app.entry(row)).width() >= textWidth);
     QVERIFY(app.list()->horizontalScrollBar()->maximum() > 0);
 
     app.search()->setText("mid");

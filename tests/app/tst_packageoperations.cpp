@@ -353,7 +353,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
                                "to the error stream\ncutafter zero\n"));
     QCOMPARE(app.listTexts(), QStringList({"alpha - 1.0 - First package", "beta - 2.0 - Second",
                                            "plainentry", "-oops - 1 - a name like an option"}));
-    QVERIFY(app.list()->selectedItems().isEmpty());
+    QVERIFY(app.list()->selectedEntryTexts().isEmpty());
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.sandbox.toolRuns().size(), 3);
 }

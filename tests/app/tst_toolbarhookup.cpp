@@ -101,7 +101,7 @@ private slots:
     void dispatchDisablesEverythingFirst();
     void functionKeysGiveCommands_data();
     void functionKeysGiveCommands();
-    void pagingArrowsNeverReact();
+    void pagingArrowsRestOnAListOfOnePage();
     void quitDuringFirstListEndsQuietly();
     void packageOperationHoldsTheWindowOpen();
 };
@@ -358,7 +358,6 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst_data()
     QTest::addRow("update") << 3 << "update";
     QTest::addRow("upgrade") << 4 << "--force-defaults\tupgrade\talpha";
     QTest::addRow("the unused number 5") << 5 << QString();
-    QTest::addRow("an arrow's number") << 7 << QString();
     QTest::addRow("negative") << -1 << QString();
 }
 
@@ -451,7 +450,7 @@ void tst_ToolbarHookup::functionKeysGiveCommands()
     }
 }
 
-void tst_ToolbarHookup::pagingArrowsNeverReact()
+void tst_ToolbarHookup::pagingArrowsRestOnAListOfOnePage()
 {
     AppFixture app;
     QVERIFY(startAndList(app));

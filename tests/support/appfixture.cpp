@@ -24,7 +24,7 @@ QStringList AppFixture::listTexts() const
 {
     QStringList texts;
     for (int row = 0; row < list()->count(); ++row)
-        texts << list()->item(row)->text();
+        texts << list()->entryText(row);
     return texts;
 }
 

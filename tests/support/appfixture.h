@@ -2,11 +2,11 @@
 
 #include "mainwindow.h"
 #include "messageboxwatcher.h"
+#include "packagelistview.h"
 #include "sandbox.h"
 
 #include <QLineEdit>
 #include <QList>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <memory>
@@ -31,7 +31,13 @@ public:
             qFatal("no widget %s", name);
         return found;
     }
-    QListWidget *list() const { return widget<QListWidget>("listWidget_main"); }
+    PackageListView *list() const { return widget<PackageListView>("listWidget_main"); }
+    // The list's entry in a row, and its check state.
+    QModelIndex entry(int row) const { return list()->model()->index(row, 0); }
+    Qt::CheckState checkState(int row) const
+    {
+        return Qt::CheckState(entry(row).data(Qt::CheckStateRole).toInt());
+    }
     QPlainTextEdit *pane() const { return widget<QPlainTextEdit>("plainTextEdit_output"); }
     QLineEdit *search() const { return widget<QLineEdit>("lineEdit_search"); }
     QRadioButton *radio(const char *name) const { return widget<QRadioButton>(name); }

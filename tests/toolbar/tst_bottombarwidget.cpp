@@ -146,6 +146,8 @@ private slots:
     void arrowsShowAndHide();
     void pageLabelTexts_data();
     void pageLabelTexts();
+    void labelTextStandsAsGiven_data();
+    void labelTextStandsAsGiven();
     void setStringListRules_data();
     void setStringListRules();
     void setStringListDoesNotRedraw();
@@ -451,6 +453,29 @@ void tst_BottomBarWidget::pageLabelTexts()
         pages();
     }
 
+    QCOMPARE(host.pageLabel()->text(), text);
+}
+
+void tst_BottomBarWidget::labelTextStandsAsGiven_data()
+{
+    QTest::addColumn<bool>("countLast");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("text alone") << false << "Page 3 of 41";
+    QTest::addRow("empty text empties") << false << "";
+    QTest::addRow("page count after text") << true << "- 7 -";
+}
+
+void tst_BottomBarWidget::labelTextStandsAsGiven()
+{
+    QFETCH(bool, countLast);
+    QFETCH(QString, text);
+
+    Host host;
+    host.bar->setCurPageCount(5);
+    host.bar->setLabelText(countLast ? QStringLiteral("Page 1 of 2") : text);
+    if (countLast)
+        host.bar->setCurPageCount(7);
     QCOMPARE(host.pageLabel()->text(), text);
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "packagelines.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+#include <memory>
+
+// What the package list shows: either package entries, some of the lines of one package list
+// shown by their line numbers (the lines themselves stay where they are kept), or source
+// entries, each a text with a check box. Package entries have the flags of a new list widget
+// item and no check state; source entries can be ticked but not selected.
+class PackageListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    // Roles beyond Qt's own.
+    enum Role {
+        // What is known of a row's package beyond its line, for the delegate to draw and the
+        // row's accessible description to say; none yet.
+        PackageMarksRole = Qt::UserRole + 1,
+    };
+
+    struct SourceEntry
+    {
+        QString text;
+        bool ticked = false;
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows);
+    void setSourceEntries(QList<SourceEntry> entries);
+
+    bool showsSources() const { return m_showsSources; }
+    QString entryText(int row) const;
+
+    // The list view asks for the index of every row each time it lays the list out; this one
+    // does without the base class's call of rowCount().
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex &parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    std::shared_ptr<const PackageLines> m_lines;
+    QList<int> m_rows;
+    QList<SourceEntry> m_sources;
+    bool m_showsSources = false;
+};

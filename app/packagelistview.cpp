@@ -1,0 +1,103 @@
+#include "packagelistview.h"
+
+#include "packagelistdelegate.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+// Space around the text of an empty list.
+const int emptyTextMargin = 12;
+
+} // namespace
+
+PackageListView::PackageListView(QWidget *parent)
+    : QListView(parent), m_model(new PackageListModel(this)),
+      m_delegate(new PackageListDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every entry is one line in one font, so all rows are the same size; saying so keeps
+    // showing a list of a quarter of a million lines cheap.
+    setUniformItemSizes(true);
+}
+
+void PackageListView::setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows,
+                                     int widest, int widestWidth)
+{
+    // The widest line sets the width that the list can be scrolled across; the size sample
+    // is set before the rows, which are laid out by it.
+    m_delegate->setSample(widest, widestWidth);
+    m_model->setPackageRows(std::move(lines), std::move(rows));
+    scrollToTop();
+}
+
+void PackageListView::setSourceEntries(const QList<PackageListModel::SourceEntry> &entries)
+{
+    // The widest entry sizes every row, so that each address can be scrolled into view; there
+    // are few, so each is measured as drawn.
+    const QFontMetrics metrics(font());
+    int widest = -1;
+    int widestWidth = 0;
+    for (qsizetype row = 0; row < entries.size(); ++row) {
+        const int width = metrics.horizontalAdvance(entries.at(row).text);
+        if (widest < 0 || width > widestWidth) {
+            widest = int(row);
+            widestWidth = width;
+        }
+    }
+    m_delegate->setSample(widest);
+    m_model->setSourceEntries(entries);
+    scrollToTop();
+}
+
+void PackageListView::setEmptyText(const QString &text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    viewport()->update();
+}
+
+int PackageListView::count() const
+{
+    return m_model->rowCount();
+}
+
+QString PackageListView::entryText(int row) const
+{
+    return m_model->entryText(row);
+}
+
+QStringList PackageListView::selectedEntryTexts() const
+{
+    QStringList texts;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected)
+        texts << m_model->entryText(index.row());
+    return texts;
+}
+
+void PackageListView::setCurrentRow(int row)
+{
+    setCurrentIndex(m_model->index(row, 0));
+}
+
+int PackageListView::currentRow() const
+{
+    return currentIndex().row();
+}
+
+void PackageListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_model->rowCount() > 0 || m_emptyText.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(emptyTextMargin, emptyTextMargin, -emptyTextMargin,
+                                                 -emptyTextMargin),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_emptyText);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "packagelistmodel.h"
+
+#include <QListView>
+#include <QStringList>
+
+class PackageListDelegate;
+
+// The package list: a list view over its own PackageListModel, of uniform rows as wide as the
+// widest entry, single selection. An empty list says why inside the list area, in a text the
+// window chooses; that text is no entry and can be neither selected nor read as one.
+class PackageListView : public QListView
+{
+    Q_OBJECT
+
+public:
+    explicit PackageListView(QWidget *parent = nullptr);
+
+    // Shows `rows` of `lines`; `widest` is the position among them of the widest, -1 when
+    // none, and `widestWidth` its width in pixels.
+    void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows, int widest,
+                        int widestWidth);
+    void setSourceEntries(const QList<PackageListModel::SourceEntry> &entries);
+
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
+
+    int count() const;
+    QString entryText(int row) const;
+    // The texts of the selected entries: at most one.
+    QStringList selectedEntryTexts() const;
+    void setCurrentRow(int row);
+    int currentRow() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PackageListModel *m_model;
+    PackageListDelegate *m_delegate;
+    QString m_emptyText;
+};
