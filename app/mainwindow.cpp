@@ -770,7 +770,9 @@ void MainWindow::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
     lineEditSearch_text_changed(QString());
     disconnectFinished();
     showOutcome(OutcomeMessage::forOperation(currentOperation, verdict));
-    if (verdict.succeeded()) {
+    // A run that changed nothing reloads as well: its words can tell that the list was out of
+    // date (a package listed as installed that was removed by running the tool directly).
+    if (verdict.outcome != OperationVerdict::Outcome::Failed) {
         // The list shows what is there now; the pane keeps what the tool said until the next
         // command.
         keepOutputOnReload = true;

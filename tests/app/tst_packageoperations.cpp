@@ -247,7 +247,8 @@ void tst_PackageOperations::operationOutcome_data()
         << failedText + "The package tool said:\n" + QString(119, '0') + QChar(0x2026) +
                "\nline 1\nline 2\nline 3\nline 4";
     // The classic tool's words for a command that did nothing, with its completion line and
-    // exit code 0: no failure, and nothing to reload.
+    // exit code 0: no failure. The list is reloaded all the same: the tool's words can mean
+    // that it was out of date (a package listed as installed that is not).
     QTest::addRow("remove of a package that is not installed")
         << QByteArray("printf 'No packages removed.\\nSuccessfully terminated.\\n'") << remove
         << nothing << "No packages removed.";
@@ -283,7 +284,7 @@ void tst_PackageOperations::operationOutcome()
     QCOMPARE(box.parent, app.window.get());
     QCOMPARE(box.title, title);
     QCOMPARE(box.text, text);
-    if (title == "Ipkg Completed!") {
+    if (title == "Ipkg Completed!" || title == "Nothing Changed") {
         QCOMPARE(box.icon, QMessageBox::Information);
         // The current mode is reloaded; the pane keeps what the tool said.
         QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
@@ -291,8 +292,7 @@ void tst_PackageOperations::operationOutcome()
         QTRY_COMPARE(app.radiosEnabled(), allEnabled);
         QCOMPARE(app.list()->count(), 5);
     } else {
-        QCOMPARE(box.icon,
-                 title == "Ipkg failed!" ? QMessageBox::Critical : QMessageBox::Information);
+        QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(app.sandbox.toolRuns().size(), 3);
         QCOMPARE(app.radiosEnabled(), allEnabled);
     }

@@ -155,7 +155,8 @@ void tst_ToolbarHookup::contentEndsWhereTheBarBegins()
     if (running) {
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 2);
+        // Under way: the probe, the list and the install.
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 3);
     }
 
     QWidget *window = app.window.get();

@@ -206,7 +206,7 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
                 << folder << upgrade << QString()
                 << QList<Answer>{{option + "upgrade", "34-upgrade-all"}} << installedBefore
                 << "Nothing Changed"
-                << "Nothing to be done" << false << QString();
+                << "Nothing to be done" << true << QString();
         else if (folder == openwrt)
             // No upgrade of all: the upgradable packages are listed, then upgraded by name.
             QTest::addRow("%s: upgrade of all", f)
@@ -228,7 +228,7 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
                               isClassic ? "=No packages removed.\nSuccessfully terminated.\n"
                                         : "remove-not-installed"}}
             << installedBefore << "Nothing Changed"
-            << "No packages removed." << false << QString();
+            << "No packages removed." << true << QString();
 
         const QString missing = isClassic ? "26-update-missing-feed" : "update-missing-feed";
         // Lines that name the sandbox are compared up to it ("..."): they may be cut.

@@ -489,7 +489,7 @@ void tst_Ipkg::installOfInstalledPackageSucceeds()
 
     QCOMPARE(run.lines(),
              QStringList({QStringLiteral("Package nano (7.2-r0) installed in root is up to date."),
-                          completionLine}));
+                          QStringLiteral("Nothing to be done"), completionLine}));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(sandbox.read(QStringLiteral("opt/lib/ipkg/status")), status);
 }
@@ -649,11 +649,14 @@ void tst_Ipkg::upgradeInstallsNewerVersions_data()
     QTest::addRow("install of an installed package with a newer version")
         << true << QStringList{QStringLiteral("install"), QStringLiteral("nano")}
         << nano.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // With nothing to upgrade, the tool says so as the classic one does.
     QTest::addRow("no newer version in the lists")
-        << false << QStringList{QStringLiteral("upgrade")} << QStringList();
+        << false << QStringList{QStringLiteral("upgrade")}
+        << QStringList{QStringLiteral("Nothing to be done")};
     QTest::addRow("named package without a newer version")
         << false << QStringList{QStringLiteral("upgrade"), QStringLiteral("nano")}
-        << QStringList{QStringLiteral("Package nano (7.2-r0) installed in root is up to date.")};
+        << QStringList{QStringLiteral("Package nano (7.2-r0) installed in root is up to date."),
+                       QStringLiteral("Nothing to be done")};
 }
 
 void tst_Ipkg::upgradeInstallsNewerVersions()
@@ -1317,7 +1320,7 @@ void tst_Ipkg::didNothingIsSaid_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("statusFrom");
     QTest::addColumn<QByteArray>("statusTo");
-    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<QStringList>("phrases");
     QTest::addColumn<QString>("message");
 
     const QString noneRemoved = QStringLiteral("No packages removed.");
@@ -1327,12 +1330,14 @@ void tst_Ipkg::didNothingIsSaid_data()
           QStringLiteral("../../opt/lib/ipkg/status"), QStringLiteral("nano/../htop")}) {
         QTest::addRow("remove of %s, which is not installed", qPrintable(name))
             << QStringList{QStringLiteral("remove"), name} << QByteArray() << QByteArray()
-            << noneRemoved << notInstalled.arg(name);
+            << QStringList{noneRemoved} << notInstalled.arg(name);
     }
     const QByteArray nano = "Package: nano\nStatus: install ok installed\nVersion: 7.2-r0\n";
     const QByteArray newer = "Package: nano\nStatus: install ok installed\nVersion: 9.0-r0\n";
-    const QString downgrade =
-        QStringLiteral("Not downgrading package nano on root from 9.0-r0 to 7.2-r0.");
+    // An install or upgrade that installs nothing says so, as the classic tool does.
+    const QString nothing = QStringLiteral("Nothing to be done");
+    const QStringList downgrade{
+        QStringLiteral("Not downgrading package nano on root from 9.0-r0 to 7.2-r0."), nothing};
     QTest::addRow("install of a package installed in a newer version")
         << QStringList{QStringLiteral("install"), QStringLiteral("nano")} << nano << newer
         << downgrade << QString();
@@ -1342,7 +1347,9 @@ void tst_Ipkg::didNothingIsSaid_data()
     QTest::addRow("upgrade of a package that no list holds")
         << QStringList{QStringLiteral("upgrade"), QStringLiteral("local")} << QByteArray()
         << QByteArray("\nPackage: local\nVersion: 1.0-r0\nStatus: install ok installed\n")
-        << QStringLiteral("Assuming locally installed package local (1.0-r0) is up to date.")
+        << QStringList{QStringLiteral(
+                           "Assuming locally installed package local (1.0-r0) is up to date."),
+                       nothing}
         << QString();
 }
 
@@ -1351,7 +1358,7 @@ void tst_Ipkg::didNothingIsSaid()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, statusFrom);
     QFETCH(QByteArray, statusTo);
-    QFETCH(QString, phrase);
+    QFETCH(QStringList, phrases);
     QFETCH(QString, message);
     MAKE_SANDBOX(sandbox);
     const QString statusFile = QStringLiteral("opt/lib/ipkg/status");
@@ -1365,9 +1372,9 @@ void tst_Ipkg::didNothingIsSaid()
 
     const DeviceSandbox::Run run = sandbox.ipkg(arguments);
 
-    // As the classic tool: the phrase, the completion line, exit code 0, what it found on
+    // As the classic tool: the phrases, the completion line, exit code 0, what it found on
     // standard error.
-    QCOMPARE(run.lines(), QStringList({phrase, completionLine}));
+    QCOMPARE(run.lines(), QStringList(phrases) << completionLine);
     QCOMPARE(run.exitCode, 0);
     if (!message.isEmpty())
         QVERIFY2(run.err.contains(message.toUtf8() + '\n'), run.err.constData());
