@@ -7,6 +7,7 @@
 #include "outcomemessage.h"
 #include "qcopchannel.h"
 #include "sourcefiles.h"
+#include "sourceswitchbox.h"
 #include "ui_mainwindow.h"
 #include "widescrollbarstyle.h"
 
@@ -104,6 +105,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     connect(&ipkgProcess, &ToolRun::paneText, this, &MainWindow::ipkgOutput);
     connect(&ipkgProcess, &ToolRun::stopped, this, &MainWindow::runStopped);
     disconnectFinished();
+    connect(ui->listWidget_main, &PackageListView::sourceTicked, this,
+            &MainWindow::listWidget_main_sourceTicked);
 
     packageTool = PackageTool::unrecognised();
     probeTimer.setSingleShot(true);
@@ -415,8 +418,10 @@ void MainWindow::setRadioButtonsEnabled(bool on)
     ui->radioButton_show_all->setEnabled(on);
     ui->radioButton_show_installed->setEnabled(on);
     ui->radioButton_show_repositories->setEnabled(on);
-    // The list pages while its controls are on, and not during a run.
+    // The list pages, and its sources can be ticked, while its controls are on, and not during
+    // a run.
     listPager->setActive(on);
+    ui->listWidget_main->setSourcesCheckable(on);
 }
 
 // The tool is asked once which it is, before its first list is judged; the list follows.
@@ -593,12 +598,28 @@ void MainWindow::radioButton_show_all_toggled(bool)
 
 void MainWindow::showSourcesList()
 {
-    QList<PackageListModel::SourceEntry> entries;
     // The files that the tool found at start-up reads.
-    for (const SourceFiles::Source &source : SourceFiles(packageTool->sourceFiles()).read())
-        entries.append({source.entryText(), source.enabled});
     ui->listWidget_main->setEmptyText(noSourcesText);
-    ui->listWidget_main->setSourceEntries(entries);
+    ui->listWidget_main->setSourceEntries(SourceFiles(packageTool->sourceFiles()).read());
+}
+
+void MainWindow::listWidget_main_sourceTicked(int row, bool enabled)
+{
+    // Carried out once the list's own mouse or key event is over, as the list is read again.
+    const SourceFiles::Source source = ui->listWidget_main->source(row);
+    QTimer::singleShot(0, this, [this, source, enabled] {
+        if (!ui->radioButton_show_repositories->isChecked())
+            return;
+        // No file changes under a run: the entry shows what its file says.
+        QString reason;
+        const bool written = ipkgProcess.state() == QProcess::NotRunning &&
+                             SourceFiles::setEnabled(source, enabled, &reason);
+        showSourcesList();
+        if (!written && !reason.isEmpty())
+            SourceSwitchBox::showFailure(this, source.file, reason);
+        else if (written && SourceSwitchBox::askToUpdate(this) && isVisible())
+            clicktoolbarButton(Update); // as the bar's Update does
+    });
 }
 
 void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)

@@ -57,6 +57,7 @@ private slots:
     void pushButton_update_clicked();
     void pushButton_upgrade_clicked();
     void runStopped(ToolRun::StopReason reason);
+    void listWidget_main_sourceTicked(int row, bool enabled);
 
 private:
     void notifyLauncherShowed();

@@ -12,21 +12,37 @@ void PackageListModel::setPackageRows(std::shared_ptr<const PackageLines> lines,
     endResetModel();
 }
 
-void PackageListModel::setSourceEntries(QList<SourceEntry> entries)
+void PackageListModel::setSourceEntries(QList<SourceFiles::Source> sources)
 {
     beginResetModel();
     m_lines.reset();
     m_rows.clear();
-    m_sources = std::move(entries);
+    m_sources = std::move(sources);
     m_showsSources = true;
     endResetModel();
+}
+
+void PackageListModel::setSourcesCheckable(bool on)
+{
+    if (on == m_sourcesCheckable)
+        return;
+    m_sourcesCheckable = on;
+    if (m_showsSources && !m_sources.isEmpty())
+        emit dataChanged(index(0), index(int(m_sources.size()) - 1));
 }
 
 QString PackageListModel::entryText(int row) const
 {
     if (row < 0 || row >= rowCount())
         return QString();
-    return m_showsSources ? m_sources.at(row).text : m_lines->line(m_rows.at(row));
+    return m_showsSources ? m_sources.at(row).entryText() : m_lines->line(m_rows.at(row));
+}
+
+SourceFiles::Source PackageListModel::source(int row) const
+{
+    if (!m_showsSources || row < 0 || row >= m_sources.size())
+        return {};
+    return m_sources.at(row);
 }
 
 QModelIndex PackageListModel::index(int row, int column, const QModelIndex &parent) const
@@ -58,7 +74,7 @@ QVariant PackageListModel::data(const QModelIndex &index, int role) const
         return entryText(index.row());
     case Qt::CheckStateRole:
         if (m_showsSources)
-            return m_sources.at(index.row()).ticked ? Qt::Checked : Qt::Unchecked;
+            return m_sources.at(index.row()).enabled ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     default:
         return QVariant();
@@ -67,12 +83,13 @@ QVariant PackageListModel::data(const QModelIndex &index, int role) const
 
 bool PackageListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    // The user's tick changes the entry alone; nothing else reacts to it.
-    if (!m_showsSources || role != Qt::CheckStateRole ||
+    if (!m_showsSources || !m_sourcesCheckable || role != Qt::CheckStateRole ||
         !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
-    m_sources[index.row()].ticked = value.toInt() == Qt::Checked;
-    emit dataChanged(index, index, {Qt::CheckStateRole});
+    // The entry changes once its file has been switched and read again.
+    const bool enabled = value.toInt() == Qt::Checked;
+    if (enabled != m_sources.at(index.row()).enabled)
+        emit sourceTicked(index.row(), enabled);
     return true;
 }
 
@@ -81,7 +98,8 @@ Qt::ItemFlags PackageListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     if (m_showsSources)
-        return Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+        return m_sourcesCheckable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
+                                  : Qt::ItemIsUserCheckable;
     return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled |
            Qt::ItemIsDragEnabled;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packagelines.h"
+#include "sourcefiles.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -9,8 +10,10 @@
 
 // What the package list shows: either package entries, some of the lines of one package list
 // shown by their line numbers (the lines themselves stay where they are kept), or source
-// entries, each a text with a check box. Package entries have the flags of a new list widget
-// item and no check state; source entries can be ticked but not selected.
+// entries, each a source line of a file with a check box. Package entries have the flags of a
+// new list widget item and no check state; source entries can be ticked but not selected.
+// A tick is a request to switch the entry's source: the entry keeps showing what its file
+// said when it was read, and sourceTicked() tells which source the user wants switched.
 class PackageListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,19 +26,17 @@ public:
         PackageMarksRole = Qt::UserRole + 1,
     };
 
-    struct SourceEntry
-    {
-        QString text;
-        bool ticked = false;
-    };
-
     using QAbstractListModel::QAbstractListModel;
 
     void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows);
-    void setSourceEntries(QList<SourceEntry> entries);
+    void setSourceEntries(QList<SourceFiles::Source> sources);
+    // Whether source entries take ticks; while they do not, they are drawn disabled.
+    void setSourcesCheckable(bool on);
 
     bool showsSources() const { return m_showsSources; }
     QString entryText(int row) const;
+    // The source of a source entry; an empty one for any other row.
+    SourceFiles::Source source(int row) const;
 
     // The list view asks for the index of every row each time it lays the list out; this one
     // does without the base class's call of rowCount().
@@ -46,9 +47,14 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+signals:
+    // The user ticked (enabled) or unticked the source entry in the row.
+    void sourceTicked(int row, bool enabled);
+
 private:
     std::shared_ptr<const PackageLines> m_lines;
     QList<int> m_rows;
-    QList<SourceEntry> m_sources;
+    QList<SourceFiles::Source> m_sources;
     bool m_showsSources = false;
+    bool m_sourcesCheckable = true;
 };

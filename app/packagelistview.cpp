@@ -4,6 +4,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
@@ -22,6 +23,7 @@ PackageListView::PackageListView(QWidget *parent)
     // Every entry is one line in one font, so all rows are the same size; saying so keeps
     // showing a list of a quarter of a million lines cheap.
     setUniformItemSizes(true);
+    connect(m_model, &PackageListModel::sourceTicked, this, &PackageListView::sourceTicked);
 }
 
 void PackageListView::setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows,
@@ -34,7 +36,7 @@ void PackageListView::setPackageRows(std::shared_ptr<const PackageLines> lines, 
     scrollToTop();
 }
 
-void PackageListView::setSourceEntries(const QList<PackageListModel::SourceEntry> &entries)
+void PackageListView::setSourceEntries(const QList<SourceFiles::Source> &entries)
 {
     // The widest entry sizes every row, so that each address can be scrolled into view; there
     // are few, so each is measured as drawn.
@@ -42,15 +44,26 @@ void PackageListView::setSourceEntries(const QList<PackageListModel::SourceEntry
     int widest = -1;
     int widestWidth = 0;
     for (qsizetype row = 0; row < entries.size(); ++row) {
-        const int width = metrics.horizontalAdvance(entries.at(row).text);
+        const int width = metrics.horizontalAdvance(entries.at(row).entryText());
         if (widest < 0 || width > widestWidth) {
             widest = int(row);
             widestWidth = width;
         }
     }
+    // Sources read again while they are shown keep the list where it was, so that the entry
+    // just ticked stays under the pen.
+    const bool again = m_model->showsSources();
+    const QPoint at(horizontalScrollBar()->value(), verticalScrollBar()->value());
     m_delegate->setSample(widest);
     m_model->setSourceEntries(entries);
-    scrollToTop();
+    if (!again) {
+        scrollToTop();
+        return;
+    }
+    // The scroll ranges follow the new rows only once they are laid out.
+    doItemsLayout();
+    horizontalScrollBar()->setValue(at.x());
+    verticalScrollBar()->setValue(at.y());
 }
 
 void PackageListView::setEmptyText(const QString &text)

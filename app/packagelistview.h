@@ -21,7 +21,10 @@ public:
     // none, and `widestWidth` its width in pixels.
     void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows, int widest,
                         int widestWidth);
-    void setSourceEntries(const QList<PackageListModel::SourceEntry> &entries);
+    void setSourceEntries(const QList<SourceFiles::Source> &sources);
+    // Source entries take ticks only while the list's controls are on.
+    void setSourcesCheckable(bool on) { m_model->setSourcesCheckable(on); }
+    SourceFiles::Source source(int row) const { return m_model->source(row); }
 
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
@@ -32,6 +35,10 @@ public:
     QStringList selectedEntryTexts() const;
     void setCurrentRow(int row);
     int currentRow() const;
+
+signals:
+    // The user ticked (enabled) or unticked the source entry in the row.
+    void sourceTicked(int row, bool enabled);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -78,7 +78,7 @@ private slots:
     void commentedSourceReadsLikeSwitchedOn_data();
     void commentedSourceReadsLikeSwitchedOn();
     void sourceEntriesCanBeReadWhole();
-    void sourcesEntriesAreInertAndUnselectable();
+    void sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick();
     void missingSourcesDirectoryGivesEmptyList();
     void listMadeInManySlicesIsWhole_data();
     void listMadeInManySlicesIsWhole();
@@ -353,7 +353,7 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
     verifyEveryRowWhole(app.list());
 }
 
-void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
+void tst_PackageLists::sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick()
 {
     AppFixture app;
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
@@ -366,17 +366,14 @@ void tst_PackageLists::sourcesEntriesAreInertAndUnselectable()
 
     const QModelIndex entry = app.entry(0);
     const QRect rect = app.list()->visualRect(entry);
+    const QSignalSpy ticks(app.list(), &PackageListView::sourceTicked);
     QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, rect.center());
     QVERIFY(app.list()->selectedEntryTexts().isEmpty());
-    // A tap on the check box unticks it; nothing else reacts.
-    QStyleOptionViewItem option;
-    option.initFrom(app.list()->viewport());
-    option.rect = rect;
-    option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box =
-        app.list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option);
-    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, box.center());
-    QCOMPARE(app.checkState(0), Qt::Unchecked);
+    // A tap on the text, beside the check box, is no tick: the file is not switched (a tap on
+    // the check box is, in tst_sourceswitch).
+    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(app.checkState(0), Qt::Checked);
+    QVERIFY(app.boxes.boxes().isEmpty());
 
     QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
