@@ -24,6 +24,12 @@ QStringList ClassicIpkg::operationArguments(Operation operation, const QStringLi
     return QStringList{forceDefaults} + PackageTool::operationArguments(operation, names);
 }
 
+// The spelling of its own usage text.
+QString ClassicIpkg::dryRunOption() const
+{
+    return QStringLiteral("-noaction");
+}
+
 bool ClassicIpkg::cutAtCompletionLine(QStringList &lines)
 {
     for (qsizetype at = lines.size() - 1; at >= 0; --at) {

@@ -27,4 +27,7 @@ public:
     using PackageTool::nothingChangedLines;
     // Whether the completion line is the output's last line that is not blank.
     static bool completionLineLast(const QStringList &lines);
+
+protected:
+    QString dryRunOption() const override;
 };

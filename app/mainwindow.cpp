@@ -225,6 +225,7 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
         break;
     case Run::List:
     case Run::Probe:
+    case Run::Preview:
     case Run::Bootstrap:
         giveControlsBack();
         break;
@@ -740,8 +741,43 @@ void MainWindow::operation_helper(QString command)
         startIpkg(Run::Operation, packageTool->upgradableArguments());
         return;
     }
-    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
-    startIpkg(Run::Operation, packageTool->operationArguments(operation, names));
+    // The upgrades known from the lists would go here; the window keeps none yet.
+    startPreview(names, names.isEmpty(), {});
+}
+
+// The trial run first, then the question, then the real run (previewFinished).
+void MainWindow::startPreview(const QStringList &names, bool all,
+                              const QList<PackageUpgrade> &known)
+{
+    preview.begin(currentOperation, names, all, known);
+    disconnectFinished();
+    connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::previewFinished);
+    startIpkg(Run::Preview, preview.arguments(*packageTool));
+}
+
+void MainWindow::previewFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    disconnectFinished();
+    const OperationPreview::Answer answer =
+        preview.ask(this, runOutput(exitCode), exitStatus == QProcess::CrashExit);
+    // Nothing starts behind a window that was closed while the question was open.
+    if (answer == OperationPreview::Answer::GoOn && isVisible()) {
+        // The pane shows the real run's output, as it would have without the question.
+        ui->plainTextEdit_output->clear();
+        connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
+        startIpkg(Run::Operation, preview.realArguments(*packageTool));
+        return;
+    }
+    // As after a real run that changed nothing, the list is reloaded and the pane keeps the
+    // trial's words: they can tell that the list was out of date.
+    if (answer == OperationPreview::Answer::NothingToDo && isVisible()) {
+        keepOutputOnReload = true;
+        radioButton_show_all_toggled(true);
+        return;
+    }
+    if (answer == OperationPreview::Answer::Cancel)
+        appendPaneLine(OperationPreview::cancelledLine());
+    giveControlsBack();
 }
 
 void MainWindow::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -754,8 +790,10 @@ void MainWindow::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatu
     const OperationVerdict verdict = packageTool->judgeUpgradable(runOutput(exitCode), &names);
     disconnectFinished();
     if (verdict.succeeded()) {
-        connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
-        startIpkg(Run::Operation, packageTool->operationArguments(currentOperation, names));
+        // Nothing has changed yet: a Quit that waited for this list ends here.
+        if (!closeIfQuitWaited())
+            startPreview(names, true,
+                         PackageUpgrade::fromUpgradableLines(ipkgProcess.outputLines()));
         return;
     }
     lineEditSearch_text_changed(QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operationpreview.h"
 #include "packagefilter.h"
 #include "packagelistloader.h"
 #include "packagetool.h"
@@ -50,6 +51,7 @@ private slots:
     void updateFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void probeFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus);
+    void previewFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void radioButton_show_all_toggled(bool);
     void lineEditSearch_text_changed(QString);
     void pushButton_install_clicked();
@@ -64,8 +66,9 @@ private:
     void renewTitleInfo(QString title);
     void operation_helper(QString command);
 
-    // What the one child process is running; a package operation must not be cut short.
-    enum class Run { Probe, List, Operation, Bootstrap };
+    // What the one child process is running; a package operation must not be cut short. The
+    // trial run before one changes nothing.
+    enum class Run { Probe, List, Preview, Operation, Bootstrap };
 
     void createToolbar();
     void setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade);
@@ -77,6 +80,7 @@ private:
     ToolOutput runOutput(int exitCode) const;
     void showOutcome(const OutcomeMessage &message);
     void startIpkg(Run kind, const QStringList &arguments);
+    void startPreview(const QStringList &names, bool all, const QList<PackageUpgrade> &known);
     void startRun(Run kind, const QString &program, const QStringList &arguments);
     void disconnectFinished();
     void setRadioButtonsEnabled(bool on);
@@ -119,6 +123,7 @@ private:
     QString toolLine;
     bool showToolLineAfterList = false;
     PackageTool::Operation currentOperation = PackageTool::Operation::Install;
+    OperationPreview preview;
     // Set by an update that succeeded: the pane ends with the count of its reloaded list.
     bool announceUpdate = false;
 };

@@ -109,6 +109,16 @@ QStringList PackageTool::operationArguments(Operation operation, const QStringLi
     return QStringList{command} + names;
 }
 
+QStringList PackageTool::previewArguments(Operation operation, const QStringList &names) const
+{
+    return QStringList{dryRunOption()} + operationArguments(operation, names);
+}
+
+QString PackageTool::dryRunOption() const
+{
+    return QStringLiteral("--noaction");
+}
+
 QStringList PackageTool::updateArguments() const
 {
     return {QStringLiteral("update")};

@@ -40,6 +40,10 @@ public:
     virtual QStringList listArguments(ListKind kind) const;
     // Install, remove or upgrade of the named packages; an upgrade with no name upgrades all.
     virtual QStringList operationArguments(Operation operation, const QStringList &names) const;
+    // The trial run of the same command: the tool says what it would do and changes nothing.
+    // The real run's arguments follow the dry-run option, so that the trial fails where the
+    // real run would fail on them.
+    QStringList previewArguments(Operation operation, const QStringList &names) const;
     QStringList updateArguments() const;
 
     // Whether an upgrade of all packages lists the upgradable packages first and then upgrades
@@ -69,6 +73,10 @@ public:
 
 protected:
     explicit PackageTool(const QString &versionLine);
+
+    // The option of a trial run, before the command; opkg's spelling unless a dialect has
+    // its own.
+    virtual QString dryRunOption() const;
 
     // Readings that several dialects share.
     static bool isCompletionLine(const QString &line);

@@ -6,7 +6,10 @@
 // ones. A run did what it was asked only when it exits 0, prints no error line in any known
 // form, and, where it prints the completion line, prints it last. It is told to take the
 // defaults, as the classic tool must be: an opkg refuses that option and does nothing, which
-// is reported, whereas a classic tool without it could wait forever for an answer.
+// is reported, whereas a classic tool without it could wait forever for an answer. Its trial
+// run is "--noaction" before those same arguments: opkg's spelling, in the two-dash form in
+// which the classic tool is given "--force-defaults" too. An opkg then refuses the trial as it
+// would refuse the real run, and the question says so.
 class UnknownTool : public PackageTool
 {
 public:

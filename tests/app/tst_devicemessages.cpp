@@ -181,6 +181,8 @@ private:
 };
 
 const quint32 keyF2 = 0xffbf;
+const quint32 keyTab = 0xff09;
+const quint32 keySpace = 0x20;
 
 // The processes whose command line names the given program and holds the given argument.
 QList<qint64> processesRunning(const QString &program, const QByteArray &argument)
@@ -221,6 +223,18 @@ QPoint firstRowOnScreen()
     return list->viewport()->mapTo(&window, QPoint(row.left() + 20, row.center().y()));
 }
 
+// The runs of the tool that install, the trial run left out.
+QList<qint64> installsRunning(const QString &tool)
+{
+    const QList<qint64> dryRuns = processesRunning(tool, "-noaction");
+    QList<qint64> found;
+    for (qint64 pid : processesRunning(tool, "install")) {
+        if (!dryRuns.contains(pid))
+            found << pid;
+    }
+    return found;
+}
+
 } // namespace
 
 class tst_DeviceMessages : public QObject
@@ -245,14 +259,18 @@ private:
     static QByteArray runProgram(Sandbox &sandbox, const QProcessEnvironment &environment,
                                  int *exitCode, int signalNumber = SIGTERM);
     // Starts the program on Qt's VNC platform, with the viewer's input connected; once the
-    // first list is in, selects its first row and taps Install.
+    // first list is in, selects its first row and taps Install; once the trial run has begun
+    // (a tool of writeTool() notes it; the stand-in waits for a lock), runs BEFOREANSWER, and
+    // once the trial has ended answers the question with the button that goes on.
     static bool startAndInstall(QProcess &program, VncInput &input, const Sandbox &sandbox,
                                 const QByteArray &search = {},
-                                const QProcessEnvironment &extra = {});
+                                const QProcessEnvironment &extra = {},
+                                const std::function<void()> &beforeAnswer = {});
 };
 
 bool tst_DeviceMessages::startAndInstall(QProcess &program, VncInput &input, const Sandbox &sandbox,
-                                         const QByteArray &search, const QProcessEnvironment &extra)
+                                         const QByteArray &search, const QProcessEnvironment &extra,
+                                         const std::function<void()> &beforeAnswer)
 {
     const QPoint firstRow = firstRowOnScreen();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -279,8 +297,22 @@ bool tst_DeviceMessages::startAndInstall(QProcess &program, VncInput &input, con
         return false;
     if (!search.isEmpty() && (!input.type(search) || !input.roundTrip()))
         return false;
-    return input.click(firstRow) && input.key(keyF2) &&
-           QTest::qWaitFor([&] { return !processesRunning(tool, "install").isEmpty(); }, 20000);
+    if (!input.click(firstRow) || !input.key(keyF2) ||
+        !QTest::qWaitFor(
+            [&] {
+                return sandbox.toolRuns().size() > 2 ||
+                       !processesRunning(tool, "-noaction").isEmpty();
+            },
+            20000))
+        return false;
+    if (beforeAnswer)
+        beforeAnswer();
+    // The trial has ended, so its end is waiting for the program; the event loop that answers
+    // the first round trip hears it too, and the question is open once the second is back.
+    // Cancel has the focus; Tab moves it to the button that goes on.
+    return QTest::qWaitFor([&] { return processesRunning(tool, "-noaction").isEmpty(); }, 20000) &&
+           input.roundTrip() && input.roundTrip() && input.key(keyTab) && input.key(keySpace) &&
+           QTest::qWaitFor([&] { return !installsRunning(tool).isEmpty(); }, 20000);
 }
 
 QByteArray tst_DeviceMessages::runProgram(Sandbox &sandbox, const QProcessEnvironment &environment,
@@ -450,7 +482,7 @@ void tst_DeviceMessages::signalDuringAnOperationWaitsForTheTool()
     QProcess program;
     VncInput input;
     QVERIFY(startAndInstall(program, input, sandbox));
-    const qint64 tool = processesRunning(sandbox.path("/opt/bin/ipkg"), "install").value(0);
+    const qint64 tool = installsRunning(sandbox.path("/opt/bin/ipkg")).value(0);
 
     // The signal is a close request: the window asks to wait, and the tool goes on.
     ::kill(pid_t(program.processId()), signalNumber);
@@ -477,7 +509,8 @@ void tst_DeviceMessages::signalDuringAnOperationWaitsForTheTool()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(3000).constData());
     QCOMPARE(sandbox.toolRuns(),
-             QStringList({"--version", "list", "--force-defaults\tinstall\talpha"}));
+             QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha",
+                          "--force-defaults\tinstall\talpha"}));
 }
 
 void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled_data()
@@ -495,15 +528,28 @@ void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled()
     QProcessEnvironment extra;
     int lock = -1;
     QByteArray search;
+    std::function<void()> letTrialThrough;
     if (standIn) {
         QCOMPARE(QProcess::execute(QStringLiteral("sh"),
                                    {MAKE_SANDBOX, "--feed", DEMO_FEED, sandbox.root()}),
                  0);
-        // The install waits for the tool's lock, held here until the window is gone.
+        // The install waits for the tool's lock, held here until the window is gone. The
+        // trial run takes it too: it is let through, and the lock taken again before the
+        // question is answered.
         lock = ::open(QFile::encodeName(sandbox.path("/opt/lib/ipkg/lock")).constData(),
                       O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         QVERIFY(lock >= 0);
         QVERIFY(::flock(lock, LOCK_EX) == 0);
+        letTrialThrough = [&] {
+            ::flock(lock, LOCK_UN);
+            // Once the trial has the lock it ends; the lock is taken back after it either way.
+            [[maybe_unused]] const bool ended = QTest::qWaitFor(
+                [&] {
+                    return processesRunning(sandbox.path("/opt/bin/ipkg"), "-noaction").isEmpty();
+                },
+                20000);
+            ::flock(lock, LOCK_EX);
+        };
         extra.insert(QStringLiteral("IPKG_LOCK_WAIT"), QStringLiteral("120"));
         search = "aria2 - ";
     } else {
@@ -517,9 +563,9 @@ void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled()
     }
     QProcess program;
     VncInput input;
-    QVERIFY(startAndInstall(program, input, sandbox, search, extra));
+    QVERIFY(startAndInstall(program, input, sandbox, search, extra, letTrialThrough));
     const QString tool = sandbox.path("/opt/bin/ipkg");
-    const QList<qint64> tools = processesRunning(tool, "install");
+    const QList<qint64> tools = installsRunning(tool);
 
     ::kill(pid_t(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished(10000));

@@ -130,13 +130,16 @@ void tst_EndToEnd::eachDialect_data()
     QTest::addColumn<bool>("installedMode");       // the command given in the Installed list
     QTest::addColumn<QString>("entry");            // of the package selected; empty: none
     QTest::addColumn<int>("key");                  // the command's key; 0: none
-    QTest::addColumn<QString>("title");            // of the one box
+    QTest::addColumn<QString>("title");            // of the box that ends the command
     QTest::addColumn<QString>("text");             // "@ROOT@" stands for the sandbox
     QTest::addColumn<QString>("paneHolds");        // what the pane holds of the command's output
     QTest::addColumn<QStringList>("installed");    // lines that the Installed list holds
     QTest::addColumn<QStringList>("notInstalled"); // names that it does not hold
     QTest::addColumn<QStringList>("present");      // files; "FILE: TEXT" for one that holds TEXT
     QTest::addColumn<QStringList>("absent");
+    // The text of the question that the trial run leads to, when the command goes on from it;
+    // empty when there is none, or when it is the box that ends the command (nothing to do).
+    QTest::addColumn<QString>("question");
 
     const int install = Qt::Key_F2;
     const int remove = Qt::Key_F3;
@@ -152,7 +155,8 @@ void tst_EndToEnd::eachDialect_data()
         QTest::addRow("%s: start-up list and installed list", d)
             << dialect << Before::Nothing << false << QString() << 0 << QString() << QString()
             << QString() << QStringList{"busybox - 1.36.1-r0", "htop - 3.2.2-r0", "nano - 7.2-r0"}
-            << QStringList{"aria2"} << QStringList{info + "nano.list"} << QStringList();
+            << QStringList{"aria2"} << QStringList{info + "nano.list"} << QStringList()
+            << QString();
 
         QTest::addRow("%s: install with a dependency", d)
             << dialect << Before::Nothing << false << "aria2" << install << done
@@ -163,7 +167,7 @@ void tst_EndToEnd::eachDialect_data()
             << QStringList()
             << QStringList{"/opt/bin/aria2", "/opt/lib/libssh2-1.so", info + "aria2.list",
                            info + "libssh2-1.list"}
-            << QStringList();
+            << QStringList() << "Install aria2?";
 
         QTest::addRow("%s: remove", d)
             << dialect << Before::Nothing << true << "htop" << remove << done
@@ -172,7 +176,7 @@ void tst_EndToEnd::eachDialect_data()
                           : "Removing htop (3.2.2) from root...")
             << QStringList{"libncursesw6 - 6.4-r0", "nano - 7.2-r0"} << QStringList{"htop"}
             << QStringList{"/opt/lib/libncursesw6.so"}
-            << QStringList{"/opt/bin/htop", info + "htop.list"};
+            << QStringList{"/opt/bin/htop", info + "htop.list"} << "Remove htop?";
 
         // The classic tool, told to take the defaults, keeps the user's file without a word;
         // opkg keeps it and puts the package's beside it.
@@ -186,7 +190,7 @@ void tst_EndToEnd::eachDialect_data()
             << QStringList{"nano - 8.0-r0", "busybox - 1.36.1-r0"} << QStringList()
             << (QStringList{"/opt/bin/nano: 8.0-r0"}
                 << (isClassic ? QStringList() : QStringList{"/opt/etc/nanorc-opkg: nano 8.0-r0"}))
-            << (isClassic ? QStringList{"/opt/etc/nanorc-opkg"} : QStringList());
+            << (isClassic ? QStringList{"/opt/etc/nanorc-opkg"} : QStringList()) << "Upgrade nano?";
 
         QTest::addRow("%s: upgrade of all", d)
             << dialect << Before::TestingUpdated << true << QString() << upgrade << done
@@ -195,24 +199,27 @@ void tst_EndToEnd::eachDialect_data()
                           : "Upgrading busybox from 1.36.1-r0 to 1.36.1-r1 on root.")
             << QStringList{"nano - 8.0-r0", "busybox - 1.36.1-r1"} << QStringList()
             << QStringList{"/opt/bin/nano: 8.0-r0", "/opt/share/doc/busybox/README: 1.36.1-r1"}
-            << QStringList();
+            << QStringList() << "Upgrade 2 packages?";
 
-        // As the sandbox is made: no source offers a newer version.
+        // As the sandbox is made: no source offers a newer version. The trial run says so, and
+        // no upgrade runs.
         QTest::addRow("%s: upgrade of all with nothing newer", d)
-            << dialect << Before::Nothing << true << QString() << upgrade << "Nothing Changed"
-            << (isClassic ? "Nothing to be done"
-                          : "There was nothing to upgrade: the packages are up to date.")
-            << QString() << QStringList{"nano - 7.2-r0", "busybox - 1.36.1-r0"} << QStringList()
-            << QStringList{"/opt/bin/nano: 7.2-r0"} << QStringList();
+            << dialect << Before::Nothing << true << QString() << upgrade << "Upgrade Packages"
+            << "Nothing to upgrade." << QString()
+            << QStringList{"nano - 7.2-r0", "busybox - 1.36.1-r0"} << QStringList()
+            << QStringList{"/opt/bin/nano: 7.2-r0"} << QStringList() << QString();
 
         // The Installed list offers Remove; an entry that is no longer true is how a person
         // reaches a package that is not installed.
+        // opkg's trial says that it would remove nothing, and nothing more runs; the classic
+        // tool's also says that the package is not installed, a refusal, and the user goes on
+        // anyway.
         QTest::addRow("%s: remove of a package that is not installed", d)
             << dialect << Before::HtopRemovedDirectly << true << "htop" << remove
-            << "Nothing Changed"
-            << "No packages removed."
-            << "No packages removed." << QStringList{"nano - 7.2-r0"} << QStringList{"htop"}
-            << QStringList() << QStringList{"/opt/bin/htop"};
+            << (isClassic ? "Nothing Changed" : "Remove Package")
+            << (isClassic ? "No packages removed." : "Nothing to remove.") << "No packages removed."
+            << QStringList{"nano - 7.2-r0"} << QStringList{"htop"} << QStringList()
+            << QStringList{"/opt/bin/htop"} << (isClassic ? "Remove htop?" : QString());
 
         const QString gone = "file://@ROOT@/feed/gone/Packages.gz";
         QTest::addRow("%s: update with a missing feed", d)
@@ -224,7 +231,7 @@ void tst_EndToEnd::eachDialect_data()
                               : "//@ROOT@/feed/gone/Packages.gz: No such file.")
             << "Could not update the package list from " + gone + "."
             << QStringList{"nano - 7.2-r0"} << QStringList() << QStringList{info + "nano.list"}
-            << QStringList();
+            << QStringList() << QString();
     }
 }
 
@@ -242,6 +249,7 @@ void tst_EndToEnd::eachDialect()
     QFETCH(QStringList, notInstalled);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
+    QFETCH(QString, question);
 
     AppFixture app;
     QVERIFY(makeSandbox(app.sandbox, {"--dialect", dialect.option}));
@@ -300,10 +308,14 @@ void tst_EndToEnd::eachDialect()
         app.boxes.onBox(
             [&](const MessageBoxWatcher::Box &) { paneAtBox = app.pane()->toPlainText(); });
         app.key(Qt::Key(key));
-        QTRY_COMPARE_WITH_TIMEOUT(app.boxes.boxes().size(), 1, 20000);
+        const int boxes = question.isEmpty() ? 1 : 2;
+        QTRY_COMPARE_WITH_TIMEOUT(app.boxes.boxes().size(), boxes, 20000);
         QVERIFY(settled(app));
-        QCOMPARE(app.boxes.titles(), QStringList{title});
-        QCOMPARE(app.boxes.boxes().first().text, asShown(QString(text).replace("@ROOT@", root)));
+        QCOMPARE(app.boxes.boxes().size(), boxes);
+        if (!question.isEmpty())
+            QCOMPARE(app.boxes.boxes().first().text, question);
+        QCOMPARE(app.boxes.titles().last(), title);
+        QCOMPARE(app.boxes.boxes().last().text, asShown(QString(text).replace("@ROOT@", root)));
         // The command's output stays in view after the box, the reload's list goes to the
         // list alone.
         QVERIFY2(paneAtBox.contains(QString(paneHolds).replace("@ROOT@", root)),
@@ -342,7 +354,7 @@ void tst_EndToEnd::eachDialect()
     // The user's edited configuration file is the one in place, in either dialect.
     if (before == Before::TestingUpdatedNanorcEdited)
         QCOMPARE(readFile(app.sandbox.path("/opt/etc/nanorc")), nanorc);
-    QCOMPARE(app.boxes.boxes().size(), key != 0 ? 1 : 0);
+    QCOMPARE(app.boxes.boxes().size(), key == 0 ? 0 : question.isEmpty() ? 1 : 2);
 }
 
 void tst_EndToEnd::installAndRemoveWithTheKeys()
@@ -359,8 +371,11 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
              qPrintable(app.pane()->toPlainText()));
 
     QVERIFY(select(app, "jq"));
+    // Each command asks first, with what the stand-in's trial run says it would do.
     app.key(Qt::Key_F2);
-    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(), QStringList{"Ipkg Completed!"}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
+                              QStringList({"Install Package", "Ipkg Completed!"}), 20000);
+    QCOMPARE(app.boxes.boxes().first().text, "Install jq?");
     QVERIFY(settled(app));
     QVERIFY(QFileInfo(app.sandbox.path("/opt/lib/ipkg/info/jq.list")).exists());
 
@@ -372,16 +387,21 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
 
     QVERIFY(select(app, "jq"));
     app.key(Qt::Key_F3);
-    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
-                              QStringList({"Ipkg Completed!", "Ipkg Completed!"}), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        app.boxes.titles(),
+        QStringList({"Install Package", "Ipkg Completed!", "Remove Package", "Ipkg Completed!"}),
+        20000);
     QVERIFY(settled(app));
     QVERIFY(!listed(app, "jq"));
     QVERIFY(listed(app, "libonig5"));
 
-    // A remove that the tool refuses is reported as a failure, not as done.
+    // A remove that the tool refuses is reported as a failure, not as done; its trial run
+    // already says so, and the user goes on anyway.
     QVERIFY(select(app, "libncursesw6"));
     app.key(Qt::Key_F3);
-    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 6, 20000);
+    QCOMPARE(app.boxes.titles().at(4), "Remove Package");
+    QCOMPARE(app.boxes.boxes().at(4).buttonTexts, QStringList({"Remove Anyway", "Cancel"}));
     QCOMPARE(app.boxes.titles().last(), "Ipkg failed!");
     QVERIFY(app.boxes.boxes().last().text.contains(
         "\n\nThe package tool said:\nPackage libncursesw6 is needed by the installed packages"));
@@ -432,7 +452,9 @@ void tst_EndToEnd::upgradeKeepsAnEditedConfigurationFile()
     QVERIFY(app.boxes.titles().isEmpty());
     QVERIFY(select(app, "nano"));
     app.key(Qt::Key_F5);
-    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(), QStringList{"Ipkg Completed!"}, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
+                              QStringList({"Upgrade Package", "Ipkg Completed!"}), 20000);
+    QCOMPARE(app.boxes.boxes().first().text, "Upgrade nano?");
     QVERIFY(settled(app));
 
     QCOMPARE(readFile(app.sandbox.path("/opt/etc/nanorc")), mine);

@@ -23,6 +23,19 @@ QByteArray toolWithCommand(const QByteArray &commands)
 }
 
 const QList<bool> allEnabled{true, true, true};
+
+// The title of the question that each command asks first, after its trial run (which the
+// tools of these tests answer by naming the package as changed).
+const QString installQuestion = QStringLiteral("Install Package");
+const QString removeQuestion = QStringLiteral("Remove Package");
+const QString upgradeQuestion = QStringLiteral("Upgrade Package");
+
+QString questionOf(const QByteArray &slot)
+{
+    return slot.contains("install")  ? installQuestion
+           : slot.contains("remove") ? removeQuestion
+                                     : upgradeQuestion;
+}
 const QList<bool> allDisabled{false, false, false};
 
 } // namespace
@@ -44,6 +57,7 @@ private slots:
     void nothingSelectedStartsNoRun();
     void failedOperationKeepsOutputAndGivesControlsBack();
     void operationCrashGivesControlsBack();
+    void trialRunThatCrashedAsksToGoOnAnyway();
     void toolQuestionGetsEndOfInput();
     void toolIsToldNeverToAsk_data();
     void toolIsToldNeverToAsk();
@@ -74,7 +88,8 @@ void tst_PackageOperations::argumentsComeFromTheSelection_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("expectedRun");
 
-    // The tool is told never to ask, before the command.
+    // The tool is told never to ask, before the command; its trial run gets the same
+    // arguments after the option of a trial.
     QTest::addRow("install a package")
         << QByteArray("pushButton_install_clicked") << 0 << "--force-defaults\tinstall\talpha";
     QTest::addRow("remove a package")
@@ -100,8 +115,12 @@ void tst_PackageOperations::argumentsComeFromTheSelection()
     if (row >= 0)
         app.list()->setCurrentRow(row);
     app.invoke(slot.constData());
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", expectedRun, "list"}));
+    // An upgrade of everything asks about every package.
+    const QString question = row < 0 ? "Upgrade Packages" : questionOf(slot);
+    QTRY_COMPARE(app.boxes.titles(), QStringList({question, "Ipkg Completed!"}));
+    QTRY_COMPARE(
+        app.sandbox.toolRuns(),
+        QStringList({"--version", "list", "-noaction\t" + expectedRun, expectedRun, "list"}));
 }
 
 void tst_PackageOperations::optionLikeNameIsNeverPassed()
@@ -138,7 +157,7 @@ void tst_PackageOperations::nameGoesBackAsTheListedBytes()
     QCOMPARE(app.listTexts(), QStringList{QString::fromUtf8("utéf - 1.0 - café crème €")});
     app.list()->setCurrentRow(0);
     app.invoke("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg Completed!"}));
     QFile name(app.sandbox.path("name"));
     QVERIFY(name.open(QIODevice::ReadOnly));
     QCOMPARE(name.readAll(), QByteArray("ut\xc3\xa9"
@@ -279,21 +298,22 @@ void tst_PackageOperations::operationOutcome()
     QString paneAtBox;
     app.boxes.onBox([&](const MessageBoxWatcher::Box &) { paneAtBox = app.pane()->toPlainText(); });
     app.invoke(slot.constData());
-    QTRY_COMPARE(app.boxes.boxes().size(), 1);
-    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QTRY_COMPARE(app.boxes.boxes().size(), 2);
+    QCOMPARE(app.boxes.boxes().first().title, questionOf(slot));
+    const MessageBoxWatcher::Box box = app.boxes.boxes().at(1);
     QCOMPARE(box.parent, app.window.get());
     QCOMPARE(box.title, title);
     QCOMPARE(box.text, text);
     if (title == "Ipkg Completed!" || title == "Nothing Changed") {
         QCOMPARE(box.icon, QMessageBox::Information);
         // The current mode is reloaded; the pane keeps what the tool said.
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
         QCOMPARE(app.sandbox.toolRuns().last(), "list");
         QTRY_COMPARE(app.radiosEnabled(), allEnabled);
         QCOMPARE(app.list()->count(), 5);
     } else {
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(app.sandbox.toolRuns().size(), 3);
+        QCOMPARE(app.sandbox.toolRuns().size(), 4);
         QCOMPARE(app.radiosEnabled(), allEnabled);
     }
     QCOMPARE(app.pane()->toPlainText(), paneAtBox);
@@ -345,7 +365,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
     QVERIFY(app.feedPieces(pieces));
     QTRY_VERIFY(app.pane()->toPlainText().endsWith("to the error stream\n"));
     app.sandbox.release("2");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg failed!"}));
 
     QCOMPARE(app.pane()->toPlainText(),
              QString::fromUtf8("Installing alpha (1.0) to root...\n"
@@ -355,7 +375,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
                                            "plainentry", "-oops - 1 - a name like an option"}));
     QVERIFY(app.list()->selectedEntryTexts().isEmpty());
     QCOMPARE(app.radiosEnabled(), allEnabled);
-    QCOMPARE(app.sandbox.toolRuns().size(), 3);
+    QCOMPARE(app.sandbox.toolRuns().size(), 4);
 }
 
 void tst_PackageOperations::operationCrashGivesControlsBack()
@@ -364,15 +384,39 @@ void tst_PackageOperations::operationCrashGivesControlsBack()
     startWithList(app, "echo 'Installing'; kill -SEGV $$");
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList({"Crashed", "Ipkg Crashed!"}));
-    QCOMPARE(app.boxes.boxes().at(1).text, "Ipkg crashed while trying to install packages.\n"
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Crashed", "Ipkg Crashed!"}));
+    QCOMPARE(app.boxes.boxes().at(2).text, "Ipkg crashed while trying to install packages.\n"
                                            "Packages may not have installed correctly.");
-    QCOMPARE(app.boxes.boxes().at(1).icon, QMessageBox::Critical);
+    QCOMPARE(app.boxes.boxes().at(2).icon, QMessageBox::Critical);
     // After its box, the modes and the mode's commands are back; nothing is reloaded.
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
-    QCOMPARE(app.sandbox.toolRuns().size(), 3);
+    QCOMPARE(app.sandbox.toolRuns().size(), 4);
     QCOMPARE(app.pane()->toPlainText(), "Installing\n");
+}
+
+void tst_PackageOperations::trialRunThatCrashedAsksToGoOnAnyway()
+{
+    AppFixture app;
+    app.sandbox.writeTool(toolWithCommand("case \"$1\" in\n"
+                                          "-noaction) echo 'Installing alpha' ; kill -SEGV $$ ;;\n"
+                                          "*) echo 'Successfully terminated.' ;;\nesac"),
+                          Sandbox::VersionAnswer::Classic, Sandbox::DryRunAnswer::FromBody);
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    app.list()->setCurrentRow(0);
+    app.dispatch("pushButton_install_clicked");
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Crashed", installQuestion, "Ipkg Completed!"}));
+    const MessageBoxWatcher::Box question = app.boxes.boxes().at(1);
+    QCOMPARE(question.text, "Install alpha?");
+    QCOMPARE(question.informativeText,
+             "The trial run failed, so it is not known what else this will change.\n"
+             "The package tool crashed.");
+    QCOMPARE(question.buttonTexts, QStringList({"Install Anyway", "Cancel"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(),
+                 QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha",
+                              "--force-defaults\tinstall\talpha", "list"}));
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 }
 
 void tst_PackageOperations::toolQuestionGetsEndOfInput()
@@ -384,7 +428,7 @@ void tst_PackageOperations::toolQuestionGetsEndOfInput()
                        "echo 'Successfully terminated.'");
     app.list()->setCurrentRow(0);
     app.invoke("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg Completed!"}));
 }
 
 void tst_PackageOperations::toolIsToldNeverToAsk_data()
@@ -411,10 +455,11 @@ void tst_PackageOperations::toolIsToldNeverToAsk()
                        "echo 'Successfully terminated.'");
     app.list()->setCurrentRow(0);
     app.invoke(slot.constData());
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({questionOf(slot), "Ipkg Completed!"}));
     QTRY_COMPARE(
         app.sandbox.toolRuns(),
-        QStringList({"--version", "list", "--force-defaults\t" + command + "\talpha", "list"}));
+        QStringList({"--version", "list", "-noaction\t--force-defaults\t" + command + "\talpha",
+                     "--force-defaults\t" + command + "\talpha", "list"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 }
 
@@ -471,15 +516,16 @@ void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
                            Sandbox::chunkedOutput(pieces) + "\nfi");
     app.list()->setCurrentRow(0);
     app.invoke("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg failed!"}));
 
     app.invoke("pushButton_update_clicked");
     // The earlier output stays in view, and the update's own starts on a line of its own.
     QTRY_COMPARE(app.pane()->toPlainText(), "Successfully terminated.\nCollected errors:\n"
                                             " * bad sum\nDownloading file:///feed/Packages.gz\n");
     app.sandbox.release("1");
-    QTRY_COMPARE(app.boxes.titles(), QStringList({"Ipkg failed!", "Ipkg Unknown Error"}));
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
+    QTRY_COMPARE(app.boxes.titles(),
+                 QStringList({installQuestion, "Ipkg failed!", "Ipkg Unknown Error"}));
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 6);
 }
 
 void tst_PackageOperations::paneKeepsTheLastCommandsOutput_data()
@@ -514,7 +560,7 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
     // The next command starts the pane afresh, and its output stays after its box and reload.
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg Completed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg Completed!"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.sandbox.toolRuns().last(), installedMode ? "list_installed" : "list");
     QCOMPARE(app.pane()->toPlainText(), output);

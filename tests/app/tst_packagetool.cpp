@@ -128,13 +128,16 @@ void tst_PackageTool::arguments_data()
     QTest::addColumn<QString>("folder"); // empty: the unknown tool
     QTest::addColumn<QString>("option"); // before the command of install, remove and upgrade
     QTest::addColumn<bool>("listsUpgradableFirst");
+    QTest::addColumn<QString>("dryRun"); // the option of a trial run, before all of them
 
-    QTest::addRow("classic") << classic << "--force-defaults" << false;
-    QTest::addRow("opkg 0.1") << opkg01 << "" << false;
-    QTest::addRow("opkg 0.4") << opkg04 << "" << false;
-    QTest::addRow("OpenWrt's opkg") << openwrt << "" << true;
-    // Safe with either: an opkg refuses the option and does nothing, which is reported.
-    QTest::addRow("unknown") << QString() << "--force-defaults" << false;
+    // Each as its usage text spells it.
+    QTest::addRow("classic") << classic << "--force-defaults" << false << "-noaction";
+    QTest::addRow("opkg 0.1") << opkg01 << "" << false << "--noaction";
+    QTest::addRow("opkg 0.4") << opkg04 << "" << false << "--noaction";
+    QTest::addRow("OpenWrt's opkg") << openwrt << "" << true << "--noaction";
+    // Safe with either: an opkg refuses the option and does nothing, which is reported (its
+    // trial run, refused the same way, says so first).
+    QTest::addRow("unknown") << QString() << "--force-defaults" << false << "--noaction";
 }
 
 void tst_PackageTool::arguments()
@@ -142,6 +145,7 @@ void tst_PackageTool::arguments()
     QFETCH(QString, folder);
     QFETCH(QString, option);
     QFETCH(bool, listsUpgradableFirst);
+    QFETCH(QString, dryRun);
 
     const std::unique_ptr<PackageTool> tool =
         folder.isEmpty() ? PackageTool::unrecognised() : toolOf(folder);
@@ -159,6 +163,15 @@ void tst_PackageTool::arguments()
     QCOMPARE(tool->updateArguments(), QStringList{"update"});
     QCOMPARE(tool->listsUpgradableFirst(), listsUpgradableFirst);
     QCOMPARE(tool->upgradableArguments(), QStringList{"list-upgradable"});
+    // A trial run is the very command after the trial's option.
+    const QStringList trial{dryRun};
+    QCOMPARE(tool->previewArguments(Op::Install, {"demoapp"}),
+             trial + before + QStringList({"install", "demoapp"}));
+    QCOMPARE(tool->previewArguments(Op::Remove, {"hello"}),
+             trial + before + QStringList({"remove", "hello"}));
+    QCOMPARE(tool->previewArguments(Op::Upgrade, {"hello", "democonf"}),
+             trial + before + QStringList({"upgrade", "hello", "democonf"}));
+    QCOMPARE(tool->previewArguments(Op::Upgrade, {}), trial + before + QStringList{"upgrade"});
 }
 
 void tst_PackageTool::verdictOfEachCapture_data()

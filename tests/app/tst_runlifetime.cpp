@@ -36,22 +36,28 @@ private slots:
     void quitEndsTheRunsGroup();
     void quitThatWaitedEndsTheProgramAfterTheRun_data();
     void quitThatWaitedEndsTheProgramAfterTheRun();
+    void quitEndsTheTrialRunAtOnce();
 };
 
 void tst_RunLifetime::silentOperationCanBeStopped_data()
 {
     QTest::addColumn<int>("command");
     QTest::addColumn<QString>("run");
-    QTest::addRow("install") << 1 << "--force-defaults\tinstall\talpha";
-    QTest::addRow("remove") << 2 << "--force-defaults\tremove\talpha";
-    QTest::addRow("update") << 3 << "update";
-    QTest::addRow("upgrade") << 4 << "--force-defaults\tupgrade\talpha";
+    QTest::addColumn<QString>("question"); // asked after the trial run; empty: none
+    QTest::addRow("install") << 1 << "--force-defaults\tinstall\talpha"
+                             << "Install Package";
+    QTest::addRow("remove") << 2 << "--force-defaults\tremove\talpha"
+                            << "Remove Package";
+    QTest::addRow("update") << 3 << "update" << QString();
+    QTest::addRow("upgrade") << 4 << "--force-defaults\tupgrade\talpha"
+                             << "Upgrade Package";
 }
 
 void tst_RunLifetime::silentOperationCanBeStopped()
 {
     QFETCH(int, command);
     QFETCH(QString, run);
+    QFETCH(QString, question);
 
     // Never silent for the first part of the test; the grace before SIGKILL kept short.
     ToolRun::setTimingsForTesting(600000, 300);
@@ -65,15 +71,20 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(command);
-    QTRY_COMPARE(app.sandbox.toolRuns().value(3), run);
+    QStringList runs{"--version", "list", "list_installed"};
+    if (!question.isEmpty())
+        runs << "-noaction\t" + run;
+    runs << run;
+    QTRY_COMPARE(app.sandbox.toolRuns(), runs);
     QTRY_VERIFY(ChildProcess::pidFrom(app.sandbox.path("child")) > 0);
+    const QStringList asked = question.isEmpty() ? QStringList() : QStringList{question};
     const qint64 child = ChildProcess::pidFrom(app.sandbox.path("child"));
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // While the tool is working, Quit only asks to wait.
     app.key(Qt::Key_F1);
     QVERIFY(app.window->isVisible());
-    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
+    QCOMPARE(app.boxes.titles(), asked + QStringList{"Please Wait"});
     QCOMPARE(app.commandsEnabled(), quitOnly);
 
     // Once it has been silent for the threshold, the box offers to stop it; Wait keeps it.
@@ -109,7 +120,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QCOMPARE(stopped.parent, app.window.get());
     QTRY_VERIFY(ChildProcess::gone(child));
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed", run}));
+    QCOMPARE(app.sandbox.toolRuns(), runs);
     QCOMPARE(app.pane()->toPlainText(), "Downloading\nIpkg was stopped.\n");
 }
 
@@ -149,24 +160,26 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun_data()
     QTest::addColumn<int>("command");
     QTest::addColumn<QByteArray>("outcome");
     QTest::addColumn<QStringList>("resultBoxes");
+    QTest::addColumn<QString>("question"); // asked after the trial run; empty: none
 
     const QByteArray completes = "echo 'Successfully terminated.'";
     QTest::addRow("Quit, install completed")
-        << true << 1 << completes << QStringList{"Ipkg Completed!"};
+        << true << 1 << completes << QStringList{"Ipkg Completed!"} << "Install Package";
     QTest::addRow("close request, install completed")
-        << false << 1 << completes << QStringList{"Ipkg Completed!"};
+        << false << 1 << completes << QStringList{"Ipkg Completed!"} << "Install Package";
     QTest::addRow("Quit, remove changed nothing")
         << true << 2 << QByteArray("echo 'No packages removed.'; echo 'Successfully terminated.'")
-        << QStringList{"Nothing Changed"};
+        << QStringList{"Nothing Changed"} << "Remove Package";
     QTest::addRow("Quit, remove failed")
         << true << 2 << QByteArray("echo 'An error ocurred, return value: 1.'; exit 1")
-        << QStringList{"Ipkg failed!"};
+        << QStringList{"Ipkg failed!"} << "Remove Package";
     QTest::addRow("Quit, upgrade crashed")
-        << true << 4 << QByteArray("kill -SEGV $$") << QStringList({"Crashed", "Ipkg Crashed!"});
+        << true << 4 << QByteArray("kill -SEGV $$") << QStringList({"Crashed", "Ipkg Crashed!"})
+        << "Upgrade Package";
     // A successful update shows no box: the window closes as soon as it has ended.
-    QTest::addRow("Quit, update completed") << true << 3 << completes << QStringList{};
-    QTest::addRow("close request, update failed")
-        << false << 3 << QByteArray("echo offline") << QStringList{"Ipkg Unknown Error"};
+    QTest::addRow("Quit, update completed") << true << 3 << completes << QStringList{} << QString();
+    QTest::addRow("close request, update failed") << false << 3 << QByteArray("echo offline")
+                                                  << QStringList{"Ipkg Unknown Error"} << QString();
 }
 
 void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
@@ -175,6 +188,8 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     QFETCH(int, command);
     QFETCH(QByteArray, outcome);
     QFETCH(QStringList, resultBoxes);
+    QFETCH(QString, question);
+    const QStringList asked = question.isEmpty() ? QStringList() : QStringList{question};
 
     AppFixture app;
     app.sandbox.writeTool("case \"$1\" in\nlist|list_installed) " + listing +
@@ -192,7 +207,7 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     else
         QVERIFY(!app.window->close());
     QVERIFY(app.window->isVisible());
-    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
+    QCOMPARE(app.boxes.titles(), asked + QStringList{"Please Wait"});
 
     // Once the run is over and its box dismissed, the window closes as Quit closes it.
     bool visibleAtBox = true;
@@ -201,10 +216,36 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     });
     app.sandbox.release("1");
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"} + resultBoxes);
+    QCOMPARE(app.boxes.titles(), asked + QStringList{"Please Wait"} + resultBoxes);
     QVERIFY(visibleAtBox);
     // Nothing is reloaded for a window that closes.
-    QCOMPARE(app.sandbox.toolRuns().size(), 4);
+    QCOMPARE(app.sandbox.toolRuns().size(), 4 + asked.size());
+}
+
+// The trial run before a package operation changes nothing: Quit ends it at once, with
+// everything it started, and nothing more runs.
+void tst_RunLifetime::quitEndsTheTrialRunAtOnce()
+{
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in\nlist|list_installed) " + listing +
+                              " ;;\n-noaction) echo 'Installing alpha (1.0) to root...'\n" +
+                              hangsWithChild(app.sandbox.root()) +
+                              ";;\n*) echo 'Successfully terminated.' ;;\nesac",
+                          Sandbox::VersionAnswer::Classic, Sandbox::DryRunAnswer::FromBody);
+    app.start();
+    QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
+    app.list()->setCurrentRow(0);
+    app.window->clicktoolbarButton(1);
+    QTRY_VERIFY(ChildProcess::pidFrom(app.sandbox.path("child")) > 0);
+    const qint64 child = ChildProcess::pidFrom(app.sandbox.path("child"));
+    QCOMPARE(app.commandsEnabled(), quitOnly);
+
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+    QTRY_VERIFY(ChildProcess::gone(child));
+    QVERIFY(app.boxes.boxes().isEmpty());
+    QCOMPARE(app.sandbox.toolRuns(),
+             QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha"}));
 }
 
 QTEST_MAIN(tst_RunLifetime)

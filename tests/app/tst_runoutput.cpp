@@ -169,7 +169,7 @@ void tst_RunOutput::usageOnTheErrorStreamIsShown()
     QTRY_COMPARE(app.list()->count(), 1);
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_remove_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{"Ipkg failed!"});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Remove Package", "Ipkg failed!"}));
     QCOMPARE(app.pane()->toPlainText(), "ipkg: the remove command needs a package name\n"
                                         "usage: ipkg [options...] sub-command [arguments...]\n");
 }
@@ -201,7 +201,7 @@ void tst_RunOutput::errorStreamNeverDecides()
     QTRY_COMPARE(app.list()->count(), 1);
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
-    QTRY_COMPARE(app.boxes.titles(), QStringList{box});
+    QTRY_COMPARE(app.boxes.titles(), QStringList({"Install Package", box}));
 }
 
 QTEST_MAIN(tst_RunOutput)

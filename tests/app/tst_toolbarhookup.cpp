@@ -148,16 +148,19 @@ void tst_ToolbarHookup::contentEndsWhereTheBarBegins()
     QVERIFY(settled(app));
     app.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
-    // Focus in the search field shows the keyboard spacer; leaving it hides the spacer.
-    app.search()->setFocus();
-    if (!searchFocused)
-        app.list()->setFocus();
     if (running) {
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        // Under way: the probe, the list and the install.
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 3);
+        // Under way: the probe, the list, the install's trial run and the install. The
+        // question between them was the active window for a while.
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+        app.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
     }
+    // Focus in the search field shows the keyboard spacer; leaving it hides the spacer.
+    app.list()->setFocus();
+    if (searchFocused)
+        app.search()->setFocus();
 
     QWidget *window = app.window.get();
     auto *layout = window->findChild<QVBoxLayout *>("verticalLayout");
@@ -258,25 +261,26 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         app.start();
         return boxesShown(app, 1);
     }) << allPackagesCommands << true;
+    // A package operation's box comes after the question that its trial run leads to.
     QTest::addRow("operation failed, all packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        return boxesShown(app, 1);
+        return boxesShown(app, 2);
     }) << allPackagesCommands << true;
     QTest::addRow("operation failed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
         showInstalled(app);
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
-        return boxesShown(app, 1);
+        return boxesShown(app, 2);
     }) << everyCommand << true;
     QTest::addRow("operation succeeded: reload gives the mode's commands")
         << Scenario([](AppFixture &app) {
                startAndList(app);
                showInstalled(app);
                app.window->clicktoolbarButton(4);
-               return boxesShown(app, 1) && settled(app);
+               return boxesShown(app, 2) && settled(app);
            })
         << everyCommand << true;
     QTest::addRow("operation succeeded: Quit only during the reload")
@@ -287,7 +291,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                    return false;
                app.list()->setCurrentRow(0);
                app.window->clicktoolbarButton(1);
-               return boxesShown(app, 1);
+               return boxesShown(app, 2);
            })
         << quitOnly << false;
     QTest::addRow("update ended without completion line: reload") << Scenario([](AppFixture &app) {
@@ -299,14 +303,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         startAndList(app, "kill -SEGV $$");
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        return boxesShown(app, 2);
+        return boxesShown(app, 3);
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         showInstalled(app);
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
-        return boxesShown(app, 2);
+        return boxesShown(app, 3);
     }) << everyCommand << true;
     QTest::addRow("operation failed to start: modes and commands back")
         << Scenario([](AppFixture &app) {
@@ -403,6 +407,9 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst()
     QCOMPARE(app.radiosEnabled(), QList<bool>(3, false));
     QVERIFY(app.window->isVisible());
     QStringList runs{"--version", "list", "list_installed"};
+    // A package operation's trial run comes first.
+    if (run.startsWith("--force-defaults"))
+        runs << "-noaction\t" + run;
     if (!run.isEmpty())
         runs << run;
     QTRY_COMPARE(app.sandbox.toolRuns(), runs);
@@ -446,7 +453,11 @@ void tst_ToolbarHookup::functionKeysGiveCommands()
         QCOMPARE(app.sandbox.toolRuns(), before);
         QVERIFY(app.boxes.boxes().isEmpty());
     } else {
-        QTRY_COMPARE(app.sandbox.toolRuns().mid(before.size(), 1), QStringList{run});
+        // A package operation's trial run comes first.
+        const QStringList runs = run.startsWith("--force-defaults")
+                                     ? QStringList({"-noaction\t" + run, run})
+                                     : QStringList{run};
+        QTRY_COMPARE(app.sandbox.toolRuns().mid(before.size(), runs.size()), runs);
         QVERIFY(settled(app));
     }
 }
@@ -496,18 +507,21 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
     QVERIFY(startAndList(app, "release 1; " + completes));
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(1);
+    // The trial run and its question come first; the install itself then runs.
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
 
     QVERIFY(!app.window->close());
     QVERIFY(app.window->isVisible());
-    QCOMPARE(app.boxes.titles(), QStringList{"Please Wait"});
-    QCOMPARE(app.boxes.boxes().first().parent, app.window.get());
+    QCOMPARE(app.boxes.titles(), QStringList({"Install Package", "Please Wait"}));
+    QCOMPARE(app.boxes.boxes().at(1).parent, app.window.get());
 
     // The request stands: once the run's box has been dismissed, the window closes, and the
     // list is not reloaded.
     app.sandbox.release("1");
-    QTRY_COMPARE(app.boxes.titles(), QStringList({"Please Wait", "Ipkg Completed!"}));
+    QTRY_COMPARE(app.boxes.titles(),
+                 QStringList({"Install Package", "Please Wait", "Ipkg Completed!"}));
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.sandbox.toolRuns().size(), 3);
+    QCOMPARE(app.sandbox.toolRuns().size(), 4);
 }
 
 QTEST_MAIN(tst_ToolbarHookup)

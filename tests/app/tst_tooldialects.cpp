@@ -1,6 +1,7 @@
 // The program with each of the four real package tools, replayed from what they printed
-// (tests/captures): the tool found at the start, the arguments each command gives it, the box
-// that tells the outcome, the reload, and the lists afterwards.
+// (tests/captures): the tool found at the start, the arguments each command gives it, the
+// question that its trial run leads to, the box that tells the outcome, the reload, and the
+// lists afterwards.
 
 #include "appfixture.h"
 #include "capturefiles.h"
@@ -98,7 +99,13 @@ void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Ans
                 ") touch \"$ROOT/changed\"; play " + name.toLatin1() + " ;;\n";
     }
     body += "*) echo \"not replayed: $*\" >&2; exit 99 ;;\nesac";
-    sandbox.writeTool(body, Sandbox::VersionAnswer::FromBody);
+    sandbox.writeTool(body, Sandbox::VersionAnswer::FromBody, Sandbox::DryRunAnswer::FromBody);
+}
+
+// The trial run's option before the command, as the folder's tool is given it.
+QString dryRun(const QString &folder)
+{
+    return folder == classic ? "-noaction --force-defaults " : "--noaction ";
 }
 
 bool settled(AppFixture &app)
@@ -128,6 +135,8 @@ class tst_ToolDialects : public QObject
 private slots:
     void eachToolThroughTheWindow_data();
     void eachToolThroughTheWindow();
+    void questionBeforeEachCommand_data();
+    void questionBeforeEachCommand();
     void probeThatHangsIsStopped();
 };
 
@@ -138,7 +147,8 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
     QTest::addColumn<QString>("select");
     QTest::addColumn<QList<Answer>>("commands");
     QTest::addColumn<QStringList>("after"); // list_installed once a command has run
-    QTest::addColumn<QString>("title");     // of the one box; empty: none
+    QTest::addColumn<QString>("question");  // the text of the question first; empty: none
+    QTest::addColumn<QString>("title");     // of the box after it; empty: none
     QTest::addColumn<QString>("text");      // ending in "...": the text's beginning
     QTest::addColumn<bool>("reload");
     QTest::addColumn<QString>("paneHolds"); // "@ROOT@" for the sandbox
@@ -168,21 +178,37 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
 
         QTest::addRow("%s: start-up list and installed list", f)
             << folder << QByteArray() << QString() << QList<Answer>() << QStringList() << QString()
-            << QString() << false << QString();
+            << QString() << QString() << false << QString();
+        const QString trial = dryRun(folder);
 
         const QString app = isClassic ? "foo-app" : "demoapp";
         const QString withDependency = isClassic ? "07-install-foo-app" : "install-dependency";
+        // The trial runs as captured, or as the real run's lines without its downloads.
+        const QString installTrial =
+            isClassic ? "=Installing foo-app (1.0) to root...\nInstalling libfoo (1.0) to "
+                        "root...\nNothing to be done\nSuccessfully terminated.\n"
+            : folder == openwrt ? "=Installing demoapp (1.0-1) to root...\nInstalling libdemo "
+                                  "(1.0-1) to root...\n"
+                                : "noaction-install-dependency";
         QTest::addRow("%s: install with a dependency", f)
             << folder << install << app
-            << QList<Answer>{{option + "install " + app, withDependency}}
-            << (isClassic ? installedBefore : installedOf(withDependency)) << "Ipkg Completed!"
+            << QList<Answer>{{trial + "install " + app, installTrial},
+                             {option + "install " + app, withDependency}}
+            << (isClassic ? installedBefore : installedOf(withDependency)) << "Install " + app + "?"
+            << "Ipkg Completed!"
             << "Packages succesfully installed." << true << QString();
 
         const QString removed = isClassic ? "12-remove-hello" : "remove-installed";
+        const QString removeTrial = isClassic || folder == opkg04
+                                        ? "noaction-remove"
+                                        : "=Removing package hello from root...\n";
         QTest::addRow("%s: remove", f)
-            << folder << remove << "hello" << QList<Answer>{{option + "remove hello", removed}}
+            << folder << remove << "hello"
+            << QList<Answer>{{trial + "remove hello", removeTrial},
+                             {option + "remove hello", removed}}
             << (isClassic ? entriesOf(CaptureFiles(folder, "21-list_installed-after-upgrade", {}))
                           : installedOf(removed))
+            << "Remove hello?"
             << "Ipkg Completed!"
             << "Packages succesfully removed." << true << QString();
 
@@ -191,44 +217,61 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
         if (isClassic)
             QTest::addRow("%s: upgrade with a changed configuration file", f)
                 << folder << upgrade << QString()
-                << QList<Answer>{{option + "upgrade", "more/cf-d-force-defaults"}}
-                << installedBefore << "Ipkg Completed!"
+                << QList<Answer>{{trial + "upgrade",
+                                  "=Upgrading demo on root from 1.0 to 2.0...\n"
+                                  "Nothing to be done\nSuccessfully terminated.\n"},
+                                 {option + "upgrade", "more/cf-d-force-defaults"}}
+                << installedBefore << "Upgrade 1 package?"
+                << "Ipkg Completed!"
                 << "Packages succesfully upgraded." << true << QString();
         else
             QTest::addRow("%s: upgrade with a changed configuration file", f)
                 << folder << upgrade << "democonf"
-                << QList<Answer>{{"upgrade democonf", "upgrade-conffile"}}
-                << installedOf("upgrade-conffile") << "Ipkg Completed!"
+                << QList<Answer>{{trial + "upgrade democonf",
+                                  folder == opkg04
+                                      ? "=Upgrading democonf from 1.0-1 to 1.1-1 on root.\n"
+                                        "Upgrading democonf (1.1) on root.\n"
+                                      : "=Upgrading democonf on root from 1.0-1 to 1.1-1...\n"},
+                                 {"upgrade democonf", "upgrade-conffile"}}
+                << installedOf("upgrade-conffile") << "Upgrade democonf?"
+                << "Ipkg Completed!"
                 << "Packages succesfully upgraded." + conffileNote << true << QString();
 
+        // A trial run that finds nothing to do is where it ends: the real run would change
+        // nothing either.
         if (isClassic)
             QTest::addRow("%s: upgrade of all", f)
                 << folder << upgrade << QString()
-                << QList<Answer>{{option + "upgrade", "34-upgrade-all"}} << installedBefore
-                << "Nothing Changed"
-                << "Nothing to be done" << true << QString();
+                << QList<Answer>{{trial + "upgrade", "34-upgrade-all"}} << installedBefore
+                << "Nothing to upgrade." << QString() << QString() << true << QString();
         else if (folder == openwrt)
             // No upgrade of all: the upgradable packages are listed, then upgraded by name.
             QTest::addRow("%s: upgrade of all", f)
                 << folder << upgrade << QString()
                 << QList<Answer>{{"list-upgradable", "list-upgradable"},
+                                 {trial + "upgrade hello",
+                                  "=Upgrading hello on root from 1.0-1 to 1.1-1...\n"},
                                  {"upgrade hello", "upgrade-one"}}
-                << installedOf("upgrade-one") << "Ipkg Completed!"
+                << installedOf("upgrade-one") << "Upgrade 1 package?"
+                << "Ipkg Completed!"
                 << "Packages succesfully upgraded." << true << QString();
         else
+            // The real run's lines stand for its trial's.
             QTest::addRow("%s: upgrade of all", f)
-                << folder << upgrade << QString() << QList<Answer>{{"upgrade", "upgrade-all"}}
-                << installedOf("upgrade-all") << "Ipkg Completed!"
+                << folder << upgrade << QString()
+                << QList<Answer>{{trial + "upgrade", "upgrade-all"}, {"upgrade", "upgrade-all"}}
+                << installedOf("upgrade-all") << "Upgrade 2 packages?"
+                << "Ipkg Completed!"
                 << "Packages succesfully upgraded." << true << QString();
 
         // The classic tool's words for it were measured, not captured.
         QTest::addRow("%s: remove of a package that is not installed", f)
             << folder << remove << "hello"
-            << QList<Answer>{{option + "remove hello",
+            << QList<Answer>{{trial + "remove hello",
                               isClassic ? "=No packages removed.\nSuccessfully terminated.\n"
                                         : "remove-not-installed"}}
-            << installedBefore << "Nothing Changed"
-            << "No packages removed." << true << QString();
+            << installedBefore << "Nothing to remove." << QString() << QString() << true
+            << QString();
 
         const QString missing = isClassic ? "26-update-missing-feed" : "update-missing-feed";
         // Lines that name the sandbox are compared up to it ("..."): they may be cut.
@@ -241,7 +284,7 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
             isClassic ? "file://@ROOT@/feed/Packages.gz" : "file:///feeds/gone-feed/Packages.gz";
         QTest::addRow("%s: update with a missing feed", f)
             << folder << update << QString() << QList<Answer>{{"update", missing}}
-            << installedBefore << "Ipkg Unknown Error" << updateFailed + said << true
+            << installedBefore << QString() << "Ipkg Unknown Error" << updateFailed + said << true
             << "Could not update the package list from " + source + ".";
     }
 }
@@ -253,6 +296,7 @@ void tst_ToolDialects::eachToolThroughTheWindow()
     QFETCH(QString, select);
     QFETCH(QList<Answer>, commands);
     QFETCH(QStringList, after);
+    QFETCH(QString, question);
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(bool, reload);
@@ -282,12 +326,17 @@ void tst_ToolDialects::eachToolThroughTheWindow()
         QTRY_COMPARE(app.sandbox.toolRuns(), runs);
         QVERIFY(settled(app));
         const QString root = app.sandbox.root();
-        QCOMPARE(app.boxes.titles(), QStringList{title});
-        const QString shown = app.boxes.boxes().first().text;
-        if (text.endsWith("..."))
-            QVERIFY2(shown.startsWith(text.chopped(3)), qPrintable(shown));
-        else
-            QCOMPARE(shown, text);
+        QCOMPARE(app.boxes.boxes().size(), int(!question.isEmpty()) + int(!title.isEmpty()));
+        if (!question.isEmpty())
+            QCOMPARE(app.boxes.boxes().first().text, question);
+        if (!title.isEmpty()) {
+            QCOMPARE(app.boxes.titles().last(), title);
+            const QString shown = app.boxes.boxes().last().text;
+            if (text.endsWith("..."))
+                QVERIFY2(shown.startsWith(text.chopped(3)), qPrintable(shown));
+            else
+                QCOMPARE(shown, text);
+        }
         QCOMPARE(app.listTexts(), allPackages);
         QVERIFY2(app.pane()->toPlainText().contains(QString(paneHolds).replace("@ROOT@", root)),
                  qPrintable(app.pane()->toPlainText()));
@@ -300,7 +349,168 @@ void tst_ToolDialects::eachToolThroughTheWindow()
     QCOMPARE(app.listTexts(), slot.isEmpty()
                                   ? entriesOf(CaptureFiles(folder, dialect.installed, QString()))
                                   : after);
-    QCOMPARE(app.boxes.boxes().size(), slot.isEmpty() ? 0 : 1);
+    QCOMPARE(app.boxes.boxes().size(), int(!question.isEmpty()) + int(!title.isEmpty()));
+}
+
+void tst_ToolDialects::questionBeforeEachCommand_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<QString>("select"); // empty: nothing, an upgrade of all
+    QTest::addColumn<QList<Answer>>("commands");
+    QTest::addColumn<QString>("answer"); // the button the user taps
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("runs");        // of the commands, how many run
+    QTest::addColumn<QString>("outcome"); // the box after the question; empty: none
+
+    const QByteArray install = "pushButton_install_clicked";
+    const QByteArray remove = "pushButton_remove_clicked";
+    const QByteArray upgrade = "pushButton_upgrade_clicked";
+    const QString failed = "The trial run failed, so it is not known what else this will change.";
+    const QString dependedUpon = "Package libdemo is depended upon by packages:";
+
+    QTest::addRow("opkg 0.4: install, cancelled")
+        << opkg04 << install << "demoapp"
+        << QList<Answer>{{"--noaction install demoapp", "noaction-install-dependency"},
+                         {"install demoapp", "install-dependency"}}
+        << "Cancel"
+        << "Install Package"
+        << "Install demoapp?"
+        << "These will be installed too: libdemo (1 package)" << QStringList{"Install", "Cancel"}
+        << 1 << QString();
+    QTest::addRow("opkg 0.1: install, chosen")
+        << opkg01 << install << "demoapp"
+        << QList<Answer>{{"--noaction install demoapp", "noaction-install-dependency"},
+                         {"install demoapp", "install-dependency"}}
+        << "Install"
+        << "Install Package"
+        << "Install demoapp?"
+        << "These will be installed too: libdemo (1 package)" << QStringList{"Install", "Cancel"}
+        << 2 << "Ipkg Completed!";
+    QTest::addRow("classic: remove, chosen")
+        << classic << remove << "hello"
+        << QList<Answer>{{"-noaction --force-defaults remove hello", "noaction-remove"},
+                         {"--force-defaults remove hello", "12-remove-hello"}}
+        << "Remove"
+        << "Remove Package"
+        << "Remove hello?" << QString() << QStringList{"Remove", "Cancel"} << 2
+        << "Ipkg Completed!";
+    QTest::addRow("opkg 0.4: remove, cancelled")
+        << opkg04 << remove << "hello"
+        << QList<Answer>{{"--noaction remove hello", "noaction-remove"},
+                         {"remove hello", "remove-installed"}}
+        << "Cancel"
+        << "Remove Package"
+        << "Remove hello?" << QString() << QStringList{"Remove", "Cancel"} << 1 << QString();
+    // The real run's lines stand for its trial's where no trial was captured.
+    QTest::addRow("opkg 0.4: upgrade of all, cancelled")
+        << opkg04 << upgrade << QString()
+        << QList<Answer>{{"--noaction upgrade", "upgrade-all"}, {"upgrade", "upgrade-all"}}
+        << "Cancel"
+        << "Upgrade Packages"
+        << "Upgrade 2 packages?"
+        << "hello 1.0-1 \u2192 1.1-1, democonf 1.0-1 \u2192 1.1-1"
+        << QStringList{"Upgrade", "Cancel"} << 1 << QString();
+    // The upgradable list that OpenWrt's opkg needs first names the versions.
+    QTest::addRow("OpenWrt: upgrade of all, chosen")
+        << openwrt << upgrade << QString()
+        << QList<Answer>{{"list-upgradable", "list-upgradable"},
+                         {"--noaction upgrade hello", "=Upgrading hello on root...\n"},
+                         {"upgrade hello", "upgrade-one"}}
+        << "Upgrade"
+        << "Upgrade Packages"
+        << "Upgrade 1 package?"
+        << "hello 1.0-1 \u2192 1.1-1" << QStringList{"Upgrade", "Cancel"} << 3 << "Ipkg Completed!";
+    QTest::addRow("OpenWrt: upgrade of all, nothing upgradable: no trial")
+        << openwrt << upgrade << QString() << QList<Answer>{{"list-upgradable", "=\n"}} << QString()
+        << "Nothing Changed"
+        << "There was nothing to upgrade: the packages are up to date." << QString()
+        << QStringList{"OK"} << 1 << QString();
+    QTest::addRow("opkg 0.4: trial refused, gone on anyway")
+        << opkg04 << remove << "libdemo"
+        << QList<Answer>{{"--noaction remove libdemo", "remove-with-dependent"},
+                         {"remove libdemo", "remove-with-dependent"}}
+        << "Remove Anyway"
+        << "Remove Package"
+        << "Remove libdemo?" << failed + "\n" + dependedUpon
+        << QStringList{"Remove Anyway", "Cancel"} << 2 << "Ipkg failed!";
+    QTest::addRow("OpenWrt: trial refused, cancelled")
+        << openwrt << remove << "libdemo"
+        << QList<Answer>{{"--noaction remove libdemo", "remove-with-dependent"},
+                         {"remove libdemo", "remove-with-dependent"}}
+        << "Cancel"
+        << "Remove Package"
+        << "Remove libdemo?" << failed + "\n" + dependedUpon
+        << QStringList{"Remove Anyway", "Cancel"} << 1 << QString();
+    QTest::addRow("opkg 0.1: nothing to install")
+        << opkg01 << install << "demoapp"
+        << QList<Answer>{{"--noaction install demoapp", "install-already"},
+                         {"install demoapp", "install-already"}}
+        << QString() << "Install Package"
+        << "Nothing to install."
+        << "Package demoapp (1.0-1) installed in root is up to date." << QStringList{"Close"} << 1
+        << QString();
+}
+
+void tst_ToolDialects::questionBeforeEachCommand()
+{
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, slot);
+    QFETCH(QString, select);
+    QFETCH(QList<Answer>, commands);
+    QFETCH(QString, answer);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, informative);
+    QFETCH(QStringList, buttons);
+    QFETCH(int, runs);
+    QFETCH(QString, outcome);
+
+    AppFixture app;
+    writeReplayingTool(app.sandbox, folder, commands, {});
+    app.start();
+    QVERIFY(settled(app));
+    const QStringList listed = app.listTexts();
+    const QList<bool> commandsBefore = app.commandsEnabled();
+    if (!select.isEmpty())
+        QVERIFY(selectEntry(app, select));
+    app.boxes.setAnswer(answer);
+    app.dispatch(slot.constData());
+
+    QStringList expected{"--version", "list"};
+    for (const Answer &command : commands.mid(0, runs))
+        expected << command.arguments.split(QLatin1Char(' ')).join(QLatin1Char('\t'));
+    // The list is reloaded after a change, and after a trial that found nothing to do, as
+    // after a run that changed nothing.
+    const bool reload = outcome == "Ipkg Completed!" || buttons == QStringList{"Close"};
+    if (reload)
+        expected << "list";
+    QTRY_COMPARE(app.sandbox.toolRuns(), expected);
+    QVERIFY(settled(app));
+    QCOMPARE(app.sandbox.toolRuns(), expected);
+
+    QTRY_VERIFY(!app.boxes.boxes().isEmpty());
+    const MessageBoxWatcher::Box box = app.boxes.boxes().first();
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.informativeText, informative);
+    QCOMPARE(box.buttonTexts, buttons);
+    QCOMPARE(box.parent, app.window.get());
+    // Going on is never what Enter does: Cancel (or Close) is the question's default.
+    QCOMPARE(box.defaultButton, buttons.last());
+    QCOMPARE(app.boxes.titles(),
+             outcome.isEmpty() ? QStringList{title} : QStringList({title, outcome}));
+    if (outcome.isEmpty()) {
+        // Nothing changed: the list as it was, the commands as they were, and the pane says
+        // that the trial's lines were no more than that.
+        QCOMPARE(app.listTexts(), listed);
+        QCOMPARE(app.commandsEnabled(), commandsBefore);
+        QCOMPARE(app.pane()->toPlainText().endsWith("Cancelled: nothing was changed.\n"),
+                 answer == "Cancel");
+    }
 }
 
 void tst_ToolDialects::probeThatHangsIsStopped()

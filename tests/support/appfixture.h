@@ -12,10 +12,17 @@
 #include <memory>
 
 // The main window on a sandbox tree, started as the program starts it, with a watcher that
-// answers its message boxes.
+// answers its message boxes: Ok where there is one, and the question before a package
+// operation with the button that goes on.
 class AppFixture
 {
 public:
+    AppFixture()
+    {
+        boxes.setDefaultAnswers(
+            {"Install", "Remove", "Upgrade", "Install Anyway", "Remove Anyway", "Upgrade Anyway"});
+    }
+
     Sandbox sandbox;
     MessageBoxWatcher boxes;
     std::unique_ptr<MainWindow> window;

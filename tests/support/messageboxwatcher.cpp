@@ -25,13 +25,16 @@ void MessageBoxWatcher::dismissOpenBox()
     box->setProperty("watcherSeen", true);
     QStringList buttonTexts;
     QAbstractButton *answer = nullptr;
+    QAbstractButton *fallback = nullptr;
     for (QAbstractButton *button : box->buttons()) {
         buttonTexts << button->text();
         if (!m_answer.isEmpty() && button->text() == m_answer)
             answer = button;
+        if (!fallback && m_defaultAnswers.contains(button->text()))
+            fallback = button;
     }
-    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
-                    box->standardButtons(), buttonTexts,
+    m_boxes.append({box->windowTitle(), box->text(), box->informativeText(), box->icon(),
+                    box->parentWidget(), box->standardButtons(), buttonTexts,
                     box->defaultButton() ? box->defaultButton()->text() : QString()});
     if (m_onBox)
         m_onBox(m_boxes.last());
@@ -39,6 +42,8 @@ void MessageBoxWatcher::dismissOpenBox()
         answer->click();
     else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
         ok->click();
+    else if (fallback)
+        fallback->click();
     else
         box->reject();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -17,6 +18,7 @@ public:
     {
         QString title;
         QString text;
+        QString informativeText;
         QMessageBox::Icon icon;
         QWidget *parent;
         QMessageBox::StandardButtons buttons;
@@ -31,6 +33,9 @@ public:
 
     // Boxes that have a button with this text get it pressed instead of Ok.
     void setAnswer(const QString &buttonText) { m_answer = buttonText; }
+    // Boxes without Ok that have a button with one of these texts get it pressed, instead of
+    // being rejected (the first of them that the box has).
+    void setDefaultAnswers(const QStringList &buttonTexts) { m_defaultAnswers = buttonTexts; }
 
     const QList<Box> &boxes() const { return m_boxes; }
     QStringList titles() const;
@@ -43,4 +48,5 @@ private:
     QList<Box> m_boxes;
     std::function<void(const Box &)> m_onBox;
     QString m_answer;
+    QStringList m_defaultAnswers;
 };

@@ -37,7 +37,7 @@ void Sandbox::writeScript(const QString &relative, const QByteArray &body)
                                               QFile::ReadGroup | QFile::ExeGroup);
 }
 
-void Sandbox::writeTool(const QByteArray &body, VersionAnswer answer)
+void Sandbox::writeTool(const QByteArray &body, VersionAnswer answer, DryRunAnswer dryRun)
 {
     QByteArray prologue = "ROOT='" + root().toLocal8Bit() +
                           "'\nARGS=\"$ROOT/tool-runs\"\n"
@@ -47,6 +47,25 @@ void Sandbox::writeTool(const QByteArray &body, VersionAnswer answer)
     if (answer == VersionAnswer::Classic)
         prologue +=
             "if [ \"$*\" = --version ]; then echo 'ipkg version 0.99.163' >&2; exit 0; fi\n";
+    if (dryRun == DryRunAnswer::Changes)
+        prologue += "case \" $* \" in *' -noaction '* | *' --noaction '*)\n"
+                    "  command=; named=0\n"
+                    "  for a; do\n"
+                    "    case $a in -*) continue ;; esac\n"
+                    "    if [ -z \"$command\" ]; then command=$a; continue; fi\n"
+                    "    named=1\n"
+                    "    case $command in\n"
+                    "    install) printf 'Installing %s (1.0) to root...\\n' \"$a\" ;;\n"
+                    "    remove) printf 'Removing package %s from root...\\n' \"$a\" ;;\n"
+                    "    upgrade) printf 'Upgrading %s on root from 1.0 to 1.1...\\n' \"$a\" ;;\n"
+                    "    esac\n"
+                    "  done\n"
+                    "  if [ \"$command\" = upgrade ] && [ $named -eq 0 ]; then\n"
+                    "    echo 'Upgrading busybox on root from 1.36.1-r0 to 1.37.0-r0...'\n"
+                    "  fi\n"
+                    "  printf 'Nothing to be done\\nSuccessfully terminated.\\n'\n"
+                    "  exit 0 ;;\n"
+                    "esac\n";
     writeScript(QStringLiteral("/opt/bin/ipkg"), prologue + body);
 }
 

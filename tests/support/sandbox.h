@@ -20,9 +20,16 @@ public:
     // ("--version"): as the classic ipkg does, or by running the body like any other run.
     enum class VersionAnswer { Classic, FromBody };
 
+    // How it answers a trial run ("-noaction" or "--noaction" among the arguments): as the
+    // classic tool would for a command that changes what it names (each named package
+    // installed, removed or upgraded; an upgrade of everything upgrades "busybox"), or by
+    // running the body like any other run.
+    enum class DryRunAnswer { Changes, FromBody };
+
     // Writes the package tool. The script finds $ROOT set to the sandbox root, and $ARGS
     // naming a file that gets one line per run with the arguments of that run.
-    void writeTool(const QByteArray &body, VersionAnswer answer = VersionAnswer::Classic);
+    void writeTool(const QByteArray &body, VersionAnswer answer = VersionAnswer::Classic,
+                   DryRunAnswer dryRun = DryRunAnswer::Changes);
     void writeFile(const QString &relative, const QByteArray &content);
 
     // A tool body that prints the given pieces of output one after another, each after the

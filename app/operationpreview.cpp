@@ -1,0 +1,56 @@
+#include "operationpreview.h"
+#include "commandpreview.h"
+
+void OperationPreview::begin(PackageTool::Operation operation, const QStringList &names, bool all,
+                             const QList<PackageUpgrade> &known)
+{
+    m_operation = operation;
+    m_names = names;
+    m_all = all;
+    m_known = known;
+}
+
+QStringList OperationPreview::arguments(const PackageTool &tool) const
+{
+    return tool.previewArguments(m_operation, m_names);
+}
+
+QStringList OperationPreview::realArguments(const PackageTool &tool) const
+{
+    return tool.operationArguments(m_operation, m_names);
+}
+
+OperationPreview::Answer OperationPreview::ask(QWidget *parent, const ToolOutput &run,
+                                               bool crashed) const
+{
+    CommandPreview::Command command = CommandPreview::Command::Install;
+    switch (m_operation) {
+    case PackageTool::Operation::Install:
+        break;
+    case PackageTool::Operation::Remove:
+        command = CommandPreview::Command::Remove;
+        break;
+    case PackageTool::Operation::Upgrade:
+        command = CommandPreview::Command::Upgrade;
+        break;
+    }
+    QStringList errorLines = run.errorLines;
+    int exitCode = run.exitCode;
+    if (crashed) {
+        errorLines << QStringLiteral("The package tool crashed.");
+        exitCode = exitCode != 0 ? exitCode : 1;
+    }
+    // The question names what the user chose: one package, or every package for an upgrade
+    // of all, whatever names the tool was given for it.
+    const QString named = m_all ? QString() : m_names.join(QStringLiteral(", "));
+    const CommandPreview preview(command, named, run.lines, errorLines, exitCode, m_known);
+    const bool goOn = preview.ask(parent);
+    if (preview.outcome() == CommandPreview::Outcome::NothingToDo)
+        return Answer::NothingToDo;
+    return goOn ? Answer::GoOn : Answer::Cancel;
+}
+
+QString OperationPreview::cancelledLine()
+{
+    return QStringLiteral("Cancelled: nothing was changed.");
+}

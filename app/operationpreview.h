@@ -1,0 +1,50 @@
+#pragma once
+
+#include "packagetool.h"
+#include "packageupgrade.h"
+#include "tooloutput.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The trial run before an install, remove or upgrade and the question that follows it. The
+// tool is first asked what the command would do without doing it (arguments()); once that run
+// has ended, ask() shows what it said (CommandPreview's box) and tells the window whether the
+// real run goes on. The command is held meanwhile, so that the real run gets exactly the
+// arguments it would have had without the question (realArguments()).
+class OperationPreview
+{
+public:
+    enum class Answer {
+        GoOn,        // the user chose to go on: start the real run
+        Cancel,      // the user chose not to: nothing changes
+        NothingToDo, // the trial found nothing to do, so the real run would change nothing
+    };
+
+    // NAMES go to the tool. An upgrade of everything (ALL) names none, or the upgradable
+    // packages where the tool lists them first; KNOWN are the upgrades known so far, which
+    // say what an upgrade brings when the trial run does not name them.
+    void begin(PackageTool::Operation operation, const QStringList &names, bool all,
+               const QList<PackageUpgrade> &known);
+
+    PackageTool::Operation operation() const { return m_operation; }
+    QStringList arguments(const PackageTool &tool) const;
+    QStringList realArguments(const PackageTool &tool) const;
+
+    // Shows the question for what the trial run printed and returns the answer. A trial that
+    // crashed has failed, and the box says so.
+    Answer ask(QWidget *parent, const ToolOutput &run, bool crashed) const;
+
+    // The pane's last line when the user chose not to go on: the trial's lines above it name
+    // changes that were not made.
+    static QString cancelledLine();
+
+private:
+    PackageTool::Operation m_operation = PackageTool::Operation::Install;
+    QStringList m_names;
+    bool m_all = false;
+    QList<PackageUpgrade> m_known;
+};
