@@ -12,6 +12,11 @@ namespace {
 // so cannot wait for an answer that never comes.
 const QString forceDefaults = QStringLiteral("--force-defaults");
 
+const QString collectedErrorsLine = QStringLiteral("Collected errors:");
+// A line of a failed list is read from no more than its first this many characters: far more
+// than the message about it quotes, and than the output pane shows.
+const int judgedLineLength = 4000;
+
 } // namespace
 
 QString ClassicIpkg::name() const
@@ -81,14 +86,26 @@ OperationVerdict ClassicIpkg::judgeList(ToolOutput run) const
     return verdict;
 }
 
-// A list with its completion line needs no other line read.
+// A list with its completion line needs no other line read. One without it failed, and its
+// verdict reads no line before the last "Collected errors:" line, or when there is none, before
+// the last line that is not blank: only those lines are decoded, and only as far as the
+// message about them can quote them.
 OperationVerdict ClassicIpkg::judgeListLines(PackageLines &lines, ToolOutput run) const
 {
     const int completion = lines.lastCompletionLine();
-    if (completion < 0)
-        return PackageTool::judgeListLines(lines, std::move(run));
-    lines.truncate(completion);
-    return outcome(OperationVerdict::Outcome::Succeeded, run);
+    if (completion >= 0) {
+        lines.truncate(completion);
+        return outcome(OperationVerdict::Outcome::Succeeded, run);
+    }
+    int from = lines.lastLineReading(collectedErrorsLine);
+    if (from < 0)
+        from = lines.lastNonBlankLine();
+    if (from >= 0) {
+        for (int row = from; row < lines.count(); ++row)
+            run.lines.append(lines.line(row, judgedLineLength));
+    }
+    lines.truncate(0);
+    return failure(run, collectedErrors(run.lines));
 }
 
 // Done needs the completion line last, exit code 0 and no line that refuses; the tool prints

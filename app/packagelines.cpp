@@ -55,8 +55,8 @@ void PackageLines::addLine(QStringView text)
     }
     m_text += '\n';
     m_folded += separator;
-    m_textStarts.append(m_text.size());
-    m_starts.append(m_folded.size());
+    m_textStarts.append(quint32(m_text.size()));
+    m_starts.append(quint32(m_folded.size()));
     ++m_count;
 }
 
@@ -134,8 +134,8 @@ void PackageLines::closeOutputLine(QByteArrayView output, qsizetype end, bool li
         m_widths.append(CharAdvances::pixels(m_openUnits));
     }
     m_folded += separator;
-    m_textStarts.append(end + 1);
-    m_starts.append(m_folded.size());
+    m_textStarts.append(quint32(end + 1));
+    m_starts.append(quint32(m_folded.size()));
     ++m_count;
     m_openUnits = 0;
     m_openBeyondAscii = false;
@@ -145,7 +145,7 @@ void PackageLines::finishOutput(QByteArray output)
 {
     appendOutput(output);
     // A last line without an LF ends with the output.
-    if (output.size() > m_textStarts.last())
+    if (output.size() > qsizetype(m_textStarts.last()))
         closeOutputLine(output, output.size(), false);
     m_text = std::move(output);
     findWidest();
@@ -155,7 +155,7 @@ QString PackageLines::line(int row, qsizetype atMost) const
 {
     const qsizetype from = m_textStarts.at(row);
     // The LF after the line is not part of it; the last line of an output may have none.
-    const qsizetype to = std::min(m_textStarts.at(row + 1) - 1, m_text.size());
+    const qsizetype to = std::min(qsizetype(m_textStarts.at(row + 1)) - 1, m_text.size());
     qsizetype end = to;
     if (m_fromOutput && to < m_text.size() && to > from && m_text.at(to - 1) == '\r')
         --end;
@@ -184,17 +184,50 @@ void PackageLines::truncate(int count)
 
 int PackageLines::lastCompletionLine() const
 {
+    return lastLineReading(completionLine);
+}
+
+int PackageLines::lastLineReading(const QString &words) const
+{
+    const QByteArray wordBytes = words.toUtf8();
     for (int row = m_count - 1; row >= 0; --row) {
         // Only a line that holds the words can be the line; most need no decoding.
-        const QByteArrayView bytes = QByteArrayView(m_text).sliced(
-            m_textStarts.at(row),
-            std::min(m_textStarts.at(row + 1), m_text.size()) - m_textStarts.at(row));
-        if (!bytes.contains(completionWords))
+        if (!lineBytes(row).contains(wordBytes))
             continue;
-        if (line(row).trimmed() == completionLine)
+        if (line(row).trimmed() == words)
             return row;
     }
     return -1;
+}
+
+int PackageLines::lastNonBlankLine() const
+{
+    for (int row = m_count - 1; row >= 0; --row) {
+        // A line with a byte of ASCII that is no white space is not blank: most are told by
+        // their first bytes, and only a line of white space and characters beyond ASCII is
+        // decoded to tell.
+        bool beyondAscii = false;
+        bool blank = true;
+        for (const char c : lineBytes(row)) {
+            const uchar byte = uchar(c);
+            if (byte >= 0x80) {
+                beyondAscii = true;
+            } else if (byte != ' ' && (byte < '\t' || byte > '\r')) {
+                blank = false;
+                break;
+            }
+        }
+        if (!blank || (beyondAscii && !line(row).trimmed().isEmpty()))
+            return row;
+    }
+    return -1;
+}
+
+QByteArrayView PackageLines::lineBytes(int row) const
+{
+    const qsizetype from = m_textStarts.at(row);
+    return QByteArrayView(m_text).sliced(
+        from, std::min(qsizetype(m_textStarts.at(row + 1)), m_text.size()) - from);
 }
 
 void PackageLines::findWidest()

@@ -42,6 +42,12 @@ public:
     bool cutAtCompletionLine();
     // The last completion line, -1 when there is none.
     int lastCompletionLine() const;
+    // The last line that reads `words` once trimmed, -1 when there is none; `words` is not
+    // blank and neither begins nor ends with white space.
+    int lastLineReading(const QString &words) const;
+    // The last line that is not blank (white space only, as QString::trimmed() takes it), -1
+    // when there is none.
+    int lastNonBlankLine() const;
     // Keeps the first `count` lines.
     void truncate(int count);
 
@@ -60,15 +66,20 @@ public:
     static QByteArray foldedText(QStringView text);
 
 private:
+    // A line's bytes in the text, with its line end when it has one.
+    QByteArrayView lineBytes(int row) const;
     void closeOutputLine(QByteArrayView output, qsizetype end, bool lineFeed);
     void addLine(QStringView text);
     void findWidest();
 
     CharAdvances m_advances;
     QByteArray m_text;
-    QList<qsizetype> m_textStarts{0};
+    // Offsets of 32 bits: a run's output is capped far below 4 GB, and so is its fold (at most
+    // three times as long, a byte that is no UTF-8 folding to U+FFFD), while a list of a quarter
+    // of a million lines keeps two offsets a line.
+    QList<quint32> m_textStarts{0};
     QByteArray m_folded;
-    QList<qsizetype> m_starts{0};
+    QList<quint32> m_starts{0};
     QList<int> m_widths;
     int m_count = 0;
     int m_widestLine = -1;

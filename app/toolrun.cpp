@@ -22,6 +22,8 @@ int silenceMs = defaultSilence;
 int killGraceMs = defaultKillGrace;
 
 const QString cutMark = QStringLiteral(" [line cut]");
+// The most bytes a line of a read takes on average for the read to be kept for the pane.
+const int sharedLineBytes = 1024;
 
 } // namespace
 
@@ -276,17 +278,89 @@ void ToolRun::feedPane(QByteArray bytes, Channel channel)
             }
         }
     }
+    // Whole lines are kept as places in the read only while the read is made of short lines:
+    // the bytes kept for the pane so stay near what the lines' text would take.
+    const bool shareRead =
+        size <= (std::count(data, data + size, '\n') + 1) * qsizetype(sharedLineBytes);
     while (size > 0) {
         const char *lf = static_cast<const char *>(std::memchr(data, '\n', size));
         const qsizetype length = lf ? lf - data : size;
-        addPaneSegment(data, length, channel);
-        if (!lf)
-            break;
-        // A character left unfinished at the end of its line is shown as U+FFFD.
-        addPaneText(QString::fromUtf8(std::exchange(m_paneCarry[channel], QByteArray())));
-        endPaneLine();
+        if (shareRead && lf && !m_paneHasOpenLine && m_paneCarry[channel].isEmpty()) {
+            queueWholeLine(bytes, data - bytes.constData(), length);
+        } else {
+            addPaneSegment(data, length, channel);
+            if (!lf)
+                break;
+            // A character left unfinished at the end of its line is shown as U+FFFD.
+            addPaneText(QString::fromUtf8(std::exchange(m_paneCarry[channel], QByteArray())));
+            endPaneLine();
+        }
         data = lf + 1;
         size -= length + 1;
+    }
+}
+
+namespace {
+
+// Adds `text` to a pane line that has `length` characters, cutting the line with the mark
+// where it grows past the cut; true when this text cut it.
+bool addCutText(QString &line, int &length, bool &cut, const QString &text)
+{
+    if (text.isEmpty() || cut)
+        return false;
+    if (length + text.size() > ToolRun::paneLineCut) {
+        qsizetype kept = ToolRun::paneLineCut - length;
+        // Never half of a character that takes two UTF-16 units.
+        if (kept > 0 && text.at(kept - 1).isHighSurrogate())
+            --kept;
+        line += QStringView(text).first(kept);
+        line += cutMark;
+        length = ToolRun::paneLineCut;
+        cut = true;
+        return true;
+    }
+    length += int(text.size());
+    line += text;
+    return false;
+}
+
+// Where a character that the end of `bytes` leaves unfinished begins; bytes.size() when
+// none is.
+qsizetype unfinishedCharacter(QByteArrayView bytes)
+{
+    const qsizetype end = bytes.size();
+    qsizetype lead = end - 1;
+    while (lead > 0 && lead > end - 4 && (uchar(bytes.at(lead)) & 0xc0) == 0x80)
+        --lead;
+    const uchar first = uchar(bytes.at(lead));
+    const int length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+    return first >= 0xc2 && first <= 0xf4 && end - lead < length ? lead : end;
+}
+
+} // namespace
+
+QString ToolRun::decodeWholeLine(QByteArrayView bytes)
+{
+    QString line;
+    if (bytes.isEmpty())
+        return line;
+    // The same steps as for a line that addPaneSegment() begins and the line end completes:
+    // decoded only as far as it is shown, an unfinished last character decoded on its own.
+    bytes = bytes.first(std::min(bytes.size(), qsizetype(4 * paneLineCut + 4)));
+    const qsizetype unfinished = unfinishedCharacter(bytes);
+    int length = 0;
+    bool cut = false;
+    addCutText(line, length, cut, QString::fromUtf8(bytes.first(unfinished)));
+    addCutText(line, length, cut, QString::fromUtf8(bytes.sliced(unfinished)));
+    return line;
+}
+
+void ToolRun::queueWholeLine(const QByteArray &bytes, qsizetype from, qsizetype length)
+{
+    m_paneQueue.append({QString(), bytes, from, length});
+    if (m_paneQueue.size() > paneLines) {
+        m_paneQueue.removeFirst();
+        m_paneDropped = true;
     }
 }
 
@@ -305,15 +379,10 @@ void ToolRun::addPaneSegment(const char *data, qsizetype size, Channel channel)
     // A character that the read splits waits for the rest of its bytes in the next read. (Qt
     // 6.4's stateful decoder would do this, but drops the byte after an unfinished character
     // that the next read does not complete.)
-    const qsizetype end = bytes.size();
-    qsizetype lead = end - 1;
-    while (lead > 0 && lead > end - 4 && (uchar(bytes.at(lead)) & 0xc0) == 0x80)
-        --lead;
-    const uchar first = uchar(bytes.at(lead));
-    const int length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
-    if (first >= 0xc2 && first <= 0xf4 && end - lead < length) {
-        carry = bytes.mid(lead);
-        bytes.truncate(lead);
+    const qsizetype unfinished = unfinishedCharacter(bytes);
+    if (unfinished < bytes.size()) {
+        carry = bytes.mid(unfinished);
+        bytes.truncate(unfinished);
     }
     addPaneText(QString::fromUtf8(bytes));
 }
@@ -323,25 +392,13 @@ void ToolRun::addPaneText(QString text)
     if (text.isEmpty() || m_paneLineCut)
         return;
     m_paneHasOpenLine = true;
-    if (m_paneLineLength + text.size() > paneLineCut) {
-        qsizetype kept = paneLineCut - m_paneLineLength;
-        // Never half of a character that takes two UTF-16 units.
-        if (kept > 0 && text.at(kept - 1).isHighSurrogate())
-            --kept;
-        m_paneOpen += QStringView(text).first(kept);
-        m_paneOpen += cutMark;
-        m_paneLineLength = paneLineCut;
-        m_paneLineCut = true;
+    if (addCutText(m_paneOpen, m_paneLineLength, m_paneLineCut, text))
         m_paneCarry[m_paneChannel].clear();
-        return;
-    }
-    m_paneLineLength += int(text.size());
-    m_paneOpen += text;
 }
 
 void ToolRun::endPaneLine()
 {
-    m_paneQueue.append(m_paneOpen);
+    m_paneQueue.append({m_paneOpen, QByteArray(), 0, -1});
     m_paneOpen.clear();
     m_paneHasOpenLine = false;
     m_paneLineLength = 0;
@@ -376,8 +433,13 @@ void ToolRun::flushPane()
     if (m_paneDropped && m_paneShownOpen)
         text += QLatin1Char('\n');
     if (!m_paneQueue.isEmpty()) {
-        text += m_paneQueue.join(QLatin1Char('\n'));
-        text += QLatin1Char('\n');
+        for (const PaneLine &line : std::as_const(m_paneQueue)) {
+            if (line.length < 0)
+                text += line.text;
+            else
+                text += decodeWholeLine(QByteArrayView(line.read).sliced(line.from, line.length));
+            text += QLatin1Char('\n');
+        }
     }
     text += m_paneOpen;
     m_paneQueue.clear();

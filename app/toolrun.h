@@ -3,7 +3,9 @@
 #include "boundedlines.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
@@ -90,6 +92,10 @@ private:
     void addPaneSegment(const char *data, qsizetype size, Channel channel);
     void addPaneText(QString text);
     void endPaneLine();
+    void queueWholeLine(const QByteArray &bytes, qsizetype from, qsizetype length);
+    // A line that began and ended within one read, as addPaneSegment() and addPaneText()
+    // would have made it.
+    static QString decodeWholeLine(QByteArrayView bytes);
     void schedulePane();
     void flushPane();
     void processFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -107,8 +113,20 @@ private:
     StopReason m_stopReason = StopReason::None;
     QTimer m_killTimer;
 
+    // A whole line waiting for the next pane update. Most lines of a long output are dropped
+    // from the queue before an update shows them, so a line that began and ended within one
+    // read is kept as its place in that read's bytes, which the entry shares, and decoded
+    // only when the update shows it; any other line is kept as its text.
+    struct PaneLine
+    {
+        QString text;
+        QByteArray read;
+        qsizetype from = 0;
+        qsizetype length = -1; // -1: the line is `text`
+    };
+
     // Pane text waiting for the next update: whole lines, then the start of an open one.
-    QStringList m_paneQueue;
+    QList<PaneLine> m_paneQueue;
     QString m_paneOpen;
     bool m_paneHasOpenLine = false; // the pane's last line is this run's and still open
     bool m_paneShownOpen = false;   // part of that open line is already in the pane

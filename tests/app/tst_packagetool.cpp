@@ -4,6 +4,8 @@
 
 #include "capturefiles.h"
 #include "devicepaths.h"
+#include "outcomemessage.h"
+#include "packagelines.h"
 #include "packagetool.h"
 
 #include <QDir>
@@ -50,6 +52,8 @@ private slots:
     void verdictOfEachCapture_data();
     void verdictOfEachCapture();
     void upgradableNames();
+    void classicListIsJudgedFromFewLinesAsFromAll_data();
+    void classicListIsJudgedFromFewLinesAsFromAll();
     void sourceFiles_data();
     void sourceFiles();
 };
@@ -349,6 +353,58 @@ void tst_PackageTool::upgradableNames()
         tool->judgeUpgradable({{"a - 1 - 2"}, {"Collected errors:", " * x: y"}, 0}, &names).outcome,
         Outcome::Failed);
     QCOMPARE(tool->judgeUpgradable({{"a - 1 - 2"}, {}, 255}, &names).outcome, Outcome::Failed);
+}
+
+void tst_PackageTool::classicListIsJudgedFromFewLinesAsFromAll_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("errorStream");
+    QTest::addColumn<int>("entries");
+
+    QTest::addRow("complete list")
+        << QByteArray("a - 1\nb - 2\nSuccessfully terminated.\n") << QStringList() << 2;
+    QTest::addRow("collected errors")
+        << QByteArray("a - 1\nCollected errors:\n * x: first\n\n * y: second\n\n") << QStringList()
+        << 0;
+    QTest::addRow("the last of two collected errors")
+        << QByteArray("Collected errors:\n * old\nb - 2\n  Collected errors:  \n * new\n")
+        << QStringList() << 0;
+    QTest::addRow("collected errors and nothing after them")
+        << QByteArray("a - 1\nCollected errors:\n\n") << QStringList() << 0;
+    QTest::addRow("last line, blank lines after it")
+        << QByteArray("a - 1\nb - 2\n\n \t \r\n") << QStringList() << 0;
+    QTest::addRow("a no-break space is blank")
+        << QByteArray("a - 1\n\xc2\xa0\n") << QStringList() << 0;
+    QTest::addRow("a last line beyond ASCII")
+        << QByteArray("a - 1\n\xc3\xa9\n\n") << QStringList() << 0;
+    QTest::addRow("the error stream's last line first")
+        << QByteArray("a - 1\n") << QStringList{"ipkg: cannot read", ""} << 0;
+    QTest::addRow("only blank lines") << QByteArray("\n  \n") << QStringList() << 0;
+    QTest::addRow("nothing") << QByteArray() << QStringList() << 0;
+    QTest::addRow("one long line without a line end")
+        << QByteArray("lorem ipsum ").repeated(20000) << QStringList() << 0;
+}
+
+void tst_PackageTool::classicListIsJudgedFromFewLinesAsFromAll()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, errorStream);
+    QFETCH(int, entries);
+
+    const std::unique_ptr<PackageTool> tool = toolOf(classic);
+    PackageLines lines;
+    lines.finishOutput(output);
+    QStringList all;
+    for (int row = 0; row < lines.count(); ++row)
+        all.append(lines.line(row));
+    const OperationVerdict whole = tool->judgeList({all, errorStream, 1});
+
+    const OperationVerdict verdict = tool->judgeListLines(lines, {{}, errorStream, 1});
+    QCOMPARE(verdict.outcome, whole.outcome);
+    QCOMPARE(verdict.exitCode, 1);
+    QCOMPARE(lines.count(), entries);
+    // The message about a failed list quotes the same lines.
+    QCOMPARE(OutcomeMessage::forList(verdict).text, OutcomeMessage::forList(whole).text);
 }
 
 void tst_PackageTool::sourceFiles_data()

@@ -55,6 +55,8 @@ private slots:
     void paneKeepsOnlyTheLastLines();
     void longPaneLineIsCutWithAMark();
     void longPaneLineOfWideCharactersIsCutBetweenThem();
+    void paneLineIsTheSameWhereverItsReadsEnd_data();
+    void paneLineIsTheSameWhereverItsReadsEnd();
     void outputPastTheCapStopsTheRun_data();
     void outputPastTheCapStopsTheRun();
     void stopEndsTheToolAndItsChildren_data();
@@ -292,6 +294,60 @@ void tst_ToolRun::longPaneLineOfWideCharactersIsCutBetweenThem()
     QCOMPARE(paneLines.at(0), expected + " [line cut]");
     QCOMPARE(paneLines.at(1), "next");
     QCOMPARE(r.run.outputLines().first().size(), 1 + 2 * 1500);
+}
+
+void tst_ToolRun::paneLineIsTheSameWhereverItsReadsEnd_data()
+{
+    QTest::addColumn<QByteArray>("line"); // as printf's format
+    QTest::addColumn<qsizetype>("bytes"); // the line's bytes
+    QTest::addColumn<QString>("shown");
+
+    QString wide = QStringLiteral("a");
+    while (wide.size() + 2 <= ToolRun::paneLineCut)
+        wide += QString::fromUtf8("🍵");
+    QTest::addRow("UTF-8") << QByteArray("caf\\303\\251 \\360\\237\\215\\265") << qsizetype(10)
+                           << QString::fromUtf8("café 🍵");
+    QTest::addRow("a byte that is no UTF-8")
+        << QByteArray("caf\\351") << qsizetype(4) << QString::fromUtf8("caf\uFFFD");
+    QTest::addRow("a character unfinished at the line end")
+        << QByteArray("ut\\303") << qsizetype(3) << QString::fromUtf8("ut\uFFFD");
+    QTest::addRow("a CR inside") << QByteArray("one\\rtwo") << qsizetype(7) << "one two";
+    QTest::addRow("longer than the cut")
+        << QByteArray("$(head -c 9000 /dev/zero | tr '\\0' x)") << qsizetype(9000)
+        << QString(ToolRun::paneLineCut, QLatin1Char('x')) + " [line cut]";
+    QTest::addRow("wide characters past the cut")
+        << QByteArray("a$(i=0; while [ $i -lt 1500 ]; do printf '\\360\\237\\215\\265'; "
+                      "i=$((i+1)); done)")
+        << qsizetype(1 + 4 * 1500) << wide + " [line cut]";
+}
+
+void tst_ToolRun::paneLineIsTheSameWhereverItsReadsEnd()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qsizetype, bytes);
+    QFETCH(QString, shown);
+
+    // Among short lines of the same read.
+    {
+        Run r;
+        QSignalSpy finished(&r.run, &ToolRun::finished);
+        r.start("printf \"%s\\n" + line + "\\nlast\\n\" \"$(seq 32)\"");
+        QVERIFY(finished.wait());
+        QStringList before;
+        for (int i = 1; i <= 32; ++i)
+            before << QString::number(i);
+        QCOMPARE(r.pane, before.join(QLatin1Char('\n')) + "\n" + shown + "\nlast\n");
+    }
+    // Begun in one read and ended by the next.
+    {
+        Run r;
+        QSignalSpy finished(&r.run, &ToolRun::finished);
+        r.start("printf \"" + line + "\"\nrelease 1\nprintf '\\nlast\\n'");
+        QTRY_COMPARE(r.run.output().size(), bytes);
+        r.sandbox.release("1");
+        QVERIFY(finished.wait());
+        QCOMPARE(r.pane, shown + "\nlast\n");
+    }
 }
 
 void tst_ToolRun::stopEndsTheToolAndItsChildren()
