@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QScrollBar>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -26,6 +27,12 @@ ListPager::ListPager(QAbstractItemView *view, QuilletToolBar::BottomBarWidget *b
 void ListPager::setActive(bool on)
 {
     m_active = on;
+    update();
+}
+
+void ListPager::setNote(const QString &note)
+{
+    m_note = note;
     update();
 }
 
@@ -106,5 +113,10 @@ void ListPager::update()
     const bool moves = pages > 1;
     m_bar->setLeftArrowBtnEnable(m_active && moves && scrollBar->value() > 0);
     m_bar->setRightArrowBtnEnable(m_active && moves && scrollBar->value() < scrollBar->maximum());
-    m_bar->setLabelText(moves ? tr("Page %1 of %2").arg(currentPage()).arg(pages) : QString());
+    QStringList label;
+    if (moves)
+        label << tr("Page %1 of %2").arg(currentPage()).arg(pages);
+    if (!m_note.isEmpty())
+        label << m_note;
+    m_bar->setLabelText(label.join(QStringLiteral(" \u00b7 ")));
 }

@@ -22,6 +22,9 @@ public:
     // Paging is off while a run is under way; the label still says where the list is.
     void setActive(bool on);
     bool isActive() const { return m_active; }
+    // A text that the label shows beside the page ("2 upgrades available"), or alone on a
+    // list of one page; none when empty.
+    void setNote(const QString &note);
 
     void pageUp();
     void pageDown();
@@ -41,5 +44,6 @@ private:
     QAbstractItemView *m_view;
     QuilletToolBar::BottomBarWidget *m_bar;
     bool m_active = false;
+    QString m_note;
     QTimer m_update;
 };

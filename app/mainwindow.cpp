@@ -5,6 +5,7 @@
 #include "listpager.h"
 #include "messageboxstyler.h"
 #include "outcomemessage.h"
+#include "packagedetailssheet.h"
 #include "qcopchannel.h"
 #include "sourcefiles.h"
 #include "sourceswitchbox.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextCursor>
 
 #include <utility>
@@ -107,6 +109,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     disconnectFinished();
     connect(ui->listWidget_main, &PackageListView::sourceTicked, this,
             &MainWindow::listWidget_main_sourceTicked);
+    ui->listWidget_main->setMarks(&queries.marks());
+    connect(&queries, &PackageQueries::marksChanged, this, [this] {
+        ui->listWidget_main->marksChanged();
+        listPager->setNote(PackageMarks::upgradeCountText(queries.marks().upgradeCount()));
+    });
+    connect(&queries, &PackageQueries::settled, this, &MainWindow::listSettled);
+    connect(&queries, &PackageQueries::detailsRead, this, &MainWindow::showDetails);
+    connect(ui->listWidget_main, &PackageListView::longPressed, this, &MainWindow::readDetails);
+    connect(new QShortcut(Qt::Key_F6, this), &QShortcut::activated, this,
+            [this] { readDetails(ui->listWidget_main->currentRow()); });
 
     packageTool = PackageTool::unrecognised();
     probeTimer.setSingleShot(true);
@@ -196,6 +208,7 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
 {
     disconnectFinished();
     listLoader.stop();
+    queries.abort();
     if (currentRun == Run::Probe) {
         finishProbe(PackageTool::unrecognised());
         return;
@@ -224,6 +237,7 @@ void MainWindow::runStopped(ToolRun::StopReason reason)
         radioButton_show_all_toggled(true);
         break;
     case Run::List:
+    case Run::Query:
     case Run::Probe:
     case Run::Preview:
     case Run::Bootstrap:
@@ -446,6 +460,7 @@ void MainWindow::finishProbe(std::unique_ptr<PackageTool> tool)
     probeTimer.stop();
     disconnectFinished();
     packageTool = std::move(tool);
+    queries.setTool(packageTool.get());
     toolLine = OutcomeMessage::toolLine(*packageTool);
     appendPaneLine(toolLine);
     showToolLineAfterList = true;
@@ -487,7 +502,8 @@ void MainWindow::startListRun(PackageTool::ListKind kind, bool intoPane)
 void MainWindow::ipkgOutput(const QString &text)
 {
     // The probe's answer is told in the program's own words.
-    if (currentRun == Run::Probe || (currentRun == Run::List && !listIntoPane))
+    if (currentRun == Run::Probe || currentRun == Run::Query ||
+        (currentRun == Run::List && !listIntoPane))
         return;
     // Each piece goes exactly where the text before it ended, so a line split across two
     // pieces stays one line; a run's output starts on a line of its own.
@@ -526,6 +542,15 @@ void MainWindow::processError(QProcess::ProcessError err)
                 if (currentRun == Run::Probe)
                     finishProbe(PackageTool::unrecognised());
             });
+        return;
+    }
+    // A query's failure only leaves its marks or details out; one that never started sends
+    // no end of its run.
+    if (currentRun == Run::Query) {
+        if (err == QProcess::FailedToStart) {
+            queries.abort();
+            giveControlsBack();
+        }
         return;
     }
     QString title;
@@ -588,12 +613,8 @@ void MainWindow::radioButton_show_all_toggled(bool)
     } else if (ui->radioButton_show_installed->isChecked()) {
         startListRun(PackageTool::ListKind::Installed, !keepOutput);
     } else if (ui->radioButton_show_repositories->isChecked()) {
-        if (std::exchange(announceUpdate, false))
-            appendPaneLine(OutcomeMessage::listsUpdatedLine(-1));
         showSourcesList();
-        setRadioButtonsEnabled(true);
-        ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
-        setCommandsEnabled(true, false, false, false, false);
+        queries.followList(PackageQueries::View::Sources, nullptr);
     }
 }
 
@@ -655,15 +676,11 @@ void MainWindow::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
             if (std::exchange(showToolLineAfterList, false))
                 appendPaneLine(toolLine);
         }
-        if (std::exchange(announceUpdate, false)) {
-            // Set apart from the tool's own output above it.
-            appendPaneLine(QString());
-            appendPaneLine(OutcomeMessage::listsUpdatedLine(
-                ui->radioButton_show_all->isChecked() ? lines->count() : -1));
-        }
         disconnectFinished();
-        setRadioButtonsEnabled(true);
-        enableCommandsForMode();
+        queries.followList(ui->radioButton_show_installed->isChecked()
+                               ? PackageQueries::View::Installed
+                               : PackageQueries::View::All,
+                           lines);
         return;
     }
     showToolLineAfterList = false;
@@ -741,8 +758,7 @@ void MainWindow::operation_helper(QString command)
         startIpkg(Run::Operation, packageTool->upgradableArguments());
         return;
     }
-    // The upgrades known from the lists would go here; the window keeps none yet.
-    startPreview(names, names.isEmpty(), {});
+    startPreview(names, names.isEmpty(), queries.knownUpgrades(names));
 }
 
 // The trial run first, then the question, then the real run (previewFinished).
@@ -764,6 +780,7 @@ void MainWindow::previewFinished(int exitCode, QProcess::ExitStatus exitStatus)
     if (answer == OperationPreview::Answer::GoOn && isVisible()) {
         // The pane shows the real run's output, as it would have without the question.
         ui->plainTextEdit_output->clear();
+        queries.installedMayHaveChanged();
         connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::ipkgFinished);
         startIpkg(Run::Operation, preview.realArguments(*packageTool));
         return;
@@ -806,6 +823,7 @@ void MainWindow::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatu
 
 void MainWindow::pushButton_update_clicked()
 {
+    queries.listsMayHaveChanged();
     disconnectFinished();
     connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::updateFinished);
     startIpkg(Run::Operation, packageTool->updateArguments());
@@ -868,6 +886,53 @@ void MainWindow::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
     disconnectFinished();
     if (!closeIfQuitWaited())
         radioButton_show_all_toggled(true);
+}
+
+void MainWindow::listSettled()
+{
+    if (std::exchange(announceUpdate, false)) {
+        // Set apart from the tool's own output above it.
+        appendPaneLine(QString());
+        appendPaneLine(OutcomeMessage::listsUpdatedLine(queries.marks().availableCount()));
+    }
+    setRadioButtonsEnabled(true);
+    enableCommandsForMode();
+    if (ui->radioButton_show_repositories->isChecked())
+        ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Details of a package ----
+
+void MainWindow::readDetails(int row)
+{
+    // Only while the controls are on, and of a package: a run under way stays alone.
+    const QString name = PackageTool::packageName(ui->listWidget_main->entryText(row));
+    if (!ui->radioButton_show_all->isEnabled() || ui->listWidget_main->showsSources() || row < 0 ||
+        !canPassBack(name) || ipkgProcess.state() != QProcess::NotRunning)
+        return;
+    ui->listWidget_main->setCurrentRow(row);
+    setRadioButtonsEnabled(false);
+    setCommandsEnabled(false, false, false, false, false);
+    disconnectFinished();
+    queries.readDetails(name);
+}
+
+void MainWindow::showDetails(const PackageDetails &details, PackageMarks::State state)
+{
+    giveControlsBack();
+    if (!details.isKnown()) {
+        QMessageBox::information(this, QStringLiteral("No Details"),
+                                 QStringLiteral("Ipkg gave no details of %1.").arg(details.name()),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    PackageDetailsSheet sheet(details, state, ui->listWidget_main->font(), this);
+    sheet.exec();
+    // The row is still the selected one; the command runs as the bar's does.
+    const int command[] = {-1, Install, Remove, Upgrade};
+    if (sheet.choice() != PackageDetailsSheet::Choice::Close && isVisible() &&
+        ui->radioButton_show_all->isEnabled())
+        clicktoolbarButton(command[int(sheet.choice())]);
 }
 
 // ---- Bootstrap of a missing package tool ----

@@ -3,6 +3,7 @@
 #include "operationpreview.h"
 #include "packagefilter.h"
 #include "packagelistloader.h"
+#include "packagequeries.h"
 #include "packagetool.h"
 #include "toolrun.h"
 
@@ -68,7 +69,7 @@ private:
 
     // What the one child process is running; a package operation must not be cut short. The
     // trial run before one changes nothing.
-    enum class Run { Probe, List, Preview, Operation, Bootstrap };
+    enum class Run { Probe, List, Query, Preview, Operation, Bootstrap };
 
     void createToolbar();
     void setCommandsEnabled(bool quit, bool install, bool remove, bool update, bool upgrade);
@@ -92,6 +93,10 @@ private:
     // Closes the window when a close request waited for the run that has just ended.
     bool closeIfQuitWaited();
     void appendPaneLine(const QString &line);
+    // The details sheet of the package in a row, read from the tool while nothing else runs.
+    void readDetails(int row);
+    void showDetails(const PackageDetails &details, PackageMarks::State state);
+    void listSettled();
 
     Ui_MainWindow *ui;
     ToolRun ipkgProcess;
@@ -103,6 +108,10 @@ private:
     // The package lines, kept once, and the search over them.
     PackageFilter packageFilter;
     PackageListLoader listLoader{ipkgProcess};
+    // Which packages are installed or upgradable, and a package's details.
+    PackageQueries queries{ipkgProcess, listLoader, [this](const QStringList &arguments) {
+                               startIpkg(Run::Query, arguments);
+                           }};
     ListPager *listPager = nullptr;
     // What the list says when it shows no package, for the list last loaded.
     QString noPackagesText;

@@ -230,6 +230,14 @@ QByteArrayView PackageLines::lineBytes(int row) const
         from, std::min(qsizetype(m_textStarts.at(row + 1)), m_text.size()) - from);
 }
 
+QByteArrayView PackageLines::bytes(int row) const
+{
+    QByteArrayView bytes = lineBytes(row);
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return bytes;
+}
+
 void PackageLines::findWidest()
 {
     m_widestLine = -1;

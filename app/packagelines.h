@@ -54,6 +54,9 @@ public:
     int count() const { return m_count; }
     // A line's text; with `atMost`, no more of it than that many characters.
     QString line(int row, qsizetype atMost = -1) const;
+    // A line's bytes as the tool wrote them (UTF-8, or whatever it wrote), without the LF that
+    // ends it; for reading parts of many lines without decoding each.
+    QByteArrayView bytes(int row) const;
     int width(int row) const { return m_widths.at(row); }
     // The widest of all lines, -1 when there are none.
     int widestLine() const { return m_widestLine; }

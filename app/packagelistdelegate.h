@@ -2,9 +2,11 @@
 
 #include <QStyledItemDelegate>
 
-// Draws the package list as the default delegate does. The list has uniform item sizes, which
-// keeps refilling it cheap but lets Qt size every row after one sample row; this delegate
-// makes that sample the widest line, so every line can be scrolled fully into view.
+// Draws the package list as the default delegate does, with room at the start of each package
+// row for its marks (PackageMarkPainter), drawn from the row's PackageMarksRole. The list has
+// uniform item sizes, which keeps refilling it cheap but lets Qt size every row after one
+// sample row; this delegate makes that sample the widest line, so every line can be scrolled
+// fully into view.
 class PackageListDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
     }
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
     // A row longer than this many characters is drawn cut, with a mark; its entry keeps the
     // whole line. No package line comes near it, and laying out megabytes of text for one row
@@ -32,6 +36,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
+    // The room that a row's marks take, before its text; none for a row without marks.
+    static int markRoom(const QStyleOptionViewItem &option, const QModelIndex &index);
+
     int sampleRow = -1;
     int sampleTextWidth = -1;
 };

@@ -22,6 +22,27 @@ void PackageListModel::setSourceEntries(QList<SourceFiles::Source> sources)
     endResetModel();
 }
 
+void PackageListModel::setMarks(const PackageMarks *marks)
+{
+    m_marks = marks;
+    marksChanged();
+}
+
+void PackageListModel::marksChanged()
+{
+    if (!m_showsSources && !m_rows.isEmpty())
+        emit dataChanged(index(0), index(int(m_rows.size()) - 1),
+                         {PackageMarksRole, Qt::AccessibleDescriptionRole});
+}
+
+PackageMarks::State PackageListModel::marksOf(int row) const
+{
+    if (!m_marks)
+        return PackageMarks::State::NotInstalled;
+    return m_marks->stateOfLine(
+        m_lines->line(m_rows.at(row), PackageListDelegate::shownRowLength + 1));
+}
+
 void PackageListModel::setSourcesCheckable(bool on)
 {
     if (on == m_sourcesCheckable)
@@ -76,6 +97,14 @@ QVariant PackageListModel::data(const QModelIndex &index, int role) const
         if (m_showsSources)
             return m_sources.at(index.row()).enabled ? Qt::Checked : Qt::Unchecked;
         return QVariant();
+    case PackageMarksRole:
+        if (m_showsSources)
+            return QVariant();
+        return int(marksOf(index.row()));
+    case Qt::AccessibleDescriptionRole:
+        if (m_showsSources)
+            return QVariant();
+        return PackageMarks::accessibleDescription(marksOf(index.row()));
     default:
         return QVariant();
     }

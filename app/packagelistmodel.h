@@ -1,6 +1,7 @@
 #pragma once
 
 #include "packagelines.h"
+#include "packagemarks.h"
 #include "sourcefiles.h"
 
 #include <QAbstractListModel>
@@ -21,8 +22,8 @@ class PackageListModel : public QAbstractListModel
 public:
     // Roles beyond Qt's own.
     enum Role {
-        // What is known of a row's package beyond its line, for the delegate to draw and the
-        // row's accessible description to say; none yet.
+        // A package row's PackageMarks::State, for the delegate to draw, also said in the
+        // row's accessible description; nothing for a source entry.
         PackageMarksRole = Qt::UserRole + 1,
     };
 
@@ -30,6 +31,10 @@ public:
 
     void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows);
     void setSourceEntries(QList<SourceFiles::Source> sources);
+    // What the package rows are marked by; the marks must outlive the model. Call
+    // marksChanged() whenever they change.
+    void setMarks(const PackageMarks *marks);
+    void marksChanged();
     // Whether source entries take ticks; while they do not, they are drawn disabled.
     void setSourcesCheckable(bool on);
 
@@ -52,6 +57,9 @@ signals:
     void sourceTicked(int row, bool enabled);
 
 private:
+    PackageMarks::State marksOf(int row) const;
+
+    const PackageMarks *m_marks = nullptr;
     std::shared_ptr<const PackageLines> m_lines;
     QList<int> m_rows;
     QList<SourceFiles::Source> m_sources;

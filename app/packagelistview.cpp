@@ -1,7 +1,9 @@
 #include "packagelistview.h"
 
+#include "longpressbutton.h"
 #include "packagelistdelegate.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +26,38 @@ PackageListView::PackageListView(QWidget *parent)
     // showing a list of a quarter of a million lines cheap.
     setUniformItemSizes(true);
     connect(m_model, &PackageListModel::sourceTicked, this, &PackageListView::sourceTicked);
+    m_longPress.setSingleShot(true);
+    connect(&m_longPress, &QTimer::timeout, this, [this] {
+        if (m_pressed.isValid())
+            emit longPressed(m_pressed.row());
+        m_pressed = QPersistentModelIndex();
+    });
+    // A list that changes under the pen ends the press.
+    connect(m_model, &QAbstractItemModel::modelReset, &m_longPress, &QTimer::stop);
+}
+
+void PackageListView::mousePressEvent(QMouseEvent *event)
+{
+    QListView::mousePressEvent(event);
+    m_longPress.stop();
+    const QModelIndex at = indexAt(event->position().toPoint());
+    m_pressed = at;
+    if (event->button() == Qt::LeftButton && at.isValid() && !m_model->showsSources())
+        m_longPress.start(LongPressButton::longPressTime());
+}
+
+void PackageListView::mouseMoveEvent(QMouseEvent *event)
+{
+    // A pen that slides off the row it pressed is no long press.
+    if (m_longPress.isActive() && indexAt(event->position().toPoint()) != m_pressed)
+        m_longPress.stop();
+    QListView::mouseMoveEvent(event);
+}
+
+void PackageListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_longPress.stop();
+    QListView::mouseReleaseEvent(event);
 }
 
 void PackageListView::setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows,

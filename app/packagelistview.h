@@ -4,6 +4,7 @@
 
 #include <QListView>
 #include <QStringList>
+#include <QTimer>
 
 class PackageListDelegate;
 
@@ -25,6 +26,12 @@ public:
     // Source entries take ticks only while the list's controls are on.
     void setSourcesCheckable(bool on) { m_model->setSourcesCheckable(on); }
     SourceFiles::Source source(int row) const { return m_model->source(row); }
+    bool showsSources() const { return m_model->showsSources(); }
+
+    // The marks of the package rows (which must outlive the list), and the call after they
+    // changed.
+    void setMarks(const PackageMarks *marks) { m_model->setMarks(marks); }
+    void marksChanged() { m_model->marksChanged(); }
 
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
@@ -39,12 +46,20 @@ public:
 signals:
     // The user ticked (enabled) or unticked the source entry in the row.
     void sourceTicked(int row, bool enabled);
+    // The pen was held on a package row, without moving off it, for the toolbar kit's
+    // long-press time (LongPressButton::longPressTime()).
+    void longPressed(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     PackageListModel *m_model;
     PackageListDelegate *m_delegate;
     QString m_emptyText;
+    QTimer m_longPress;
+    QPersistentModelIndex m_pressed;
 };

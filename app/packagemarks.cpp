@@ -2,6 +2,8 @@
 
 #include "packageversion.h"
 
+#include <QByteArrayMatcher>
+
 #include <algorithm>
 
 namespace {
@@ -53,19 +55,42 @@ QString PackageMarks::lineVersion(const QString &line)
 
 void PackageMarks::setAvailableLines(const QStringList &lines)
 {
-    m_availableLines = lines;
+    auto available = std::make_shared<PackageLines>();
+    available->setLines(lines);
+    setAvailable(std::move(available));
+}
+
+void PackageMarks::setAvailable(std::shared_ptr<const PackageLines> lines)
+{
+    m_available = std::move(lines);
     rebuild();
 }
 
 void PackageMarks::setInstalledLines(const QStringList &lines)
 {
+    PackageLines installed;
+    installed.setLines(lines);
+    setInstalled(installed);
+}
+
+void PackageMarks::setInstalled(const PackageLines &lines)
+{
     m_installed.clear();
-    for (const QString &line : lines) {
+    for (int row = 0; row < lines.count(); ++row) {
+        const QString line = lines.line(row);
         const QString name = lineName(line);
         const QString version = lineVersion(line);
         if (!name.isEmpty() && !version.isEmpty())
             m_installed.insert(name, version);
     }
+    rebuild();
+}
+
+void PackageMarks::clear()
+{
+    m_available.reset();
+    m_installed.clear();
+    m_upgradable.reset();
     rebuild();
 }
 
@@ -110,20 +135,27 @@ void PackageMarks::rebuild()
     m_upgradeIndex.clear();
     if (m_upgradable) {
         m_upgrades = *m_upgradable;
-    } else if (!m_installed.isEmpty()) {
+    } else if (!m_installed.isEmpty() && m_available) {
         // The newest version that the sources offer of each installed package; the list
         // may name a package more than once (the classic tool lists the installed version
-        // beside a newer one).
+        // beside a newer one). The lines are read as bytes, and only an installed package's
+        // line is decoded.
+        QHash<QByteArray, QString> installedNames;
+        for (auto it = m_installed.cbegin(); it != m_installed.cend(); ++it)
+            installedNames.insert(it.key().toUtf8(), it.key());
+        static const QByteArrayMatcher separatorBytes(separator.toUtf8());
         QHash<QString, QString> newest;
-        for (const QString &line : m_availableLines) {
-            const QStringView name = nameView(line);
-            if (name.isEmpty())
+        for (int row = 0; row < m_available->count(); ++row) {
+            const QByteArrayView bytes = m_available->bytes(row);
+            const qsizetype end = separatorBytes.indexIn(bytes.data(), bytes.size());
+            if (end <= 0)
                 continue;
-            const auto installed = m_installed.constFind(borrowed(name));
-            if (installed == m_installed.constEnd())
+            const auto installed =
+                installedNames.constFind(QByteArray::fromRawData(bytes.data(), end));
+            if (installed == installedNames.constEnd())
                 continue;
-            const QString version = lineVersion(line);
-            QString &best = newest[installed.key()];
+            const QString version = lineVersion(m_available->line(row));
+            QString &best = newest[installed.value()];
             if (!version.isEmpty() &&
                 (best.isEmpty() || PackageVersion::compare(version, best) > 0))
                 best = version;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packagelines.h"
 #include "packageupgrade.h"
 
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // Which packages are installed and which of those have a newer version, from the tool's
@@ -24,6 +26,12 @@ public:
     // passed over.
     void setAvailableLines(const QStringList &lines);
     void setInstalledLines(const QStringList &lines);
+    // The same from lines kept as a list keeps them: the available ones are shared, not
+    // copied, and read as bytes, so that a quarter of a million of them take a scan.
+    void setAvailable(std::shared_ptr<const PackageLines> lines);
+    void setInstalled(const PackageLines &lines);
+    // Nothing known: no package is marked.
+    void clear();
     // From now on the tool's own check alone says which packages have an upgrade.
     void setUpgradableLines(const QStringList &lines);
     // Back to comparing versions, for a tool without `list-upgradable`.
@@ -38,6 +46,8 @@ public:
     // The packages that have an upgrade, ordered by name.
     const QList<PackageUpgrade> &upgrades() const { return m_upgrades; }
     int upgradeCount() const { return int(m_upgrades.size()); }
+    // The lines of the list of available packages last set; -1 before one is.
+    int availableCount() const { return m_available ? m_available->count() : -1; }
 
     // The row's accessible description: "", "installed" or "installed, upgrade available".
     static QString accessibleDescription(State state);
@@ -52,7 +62,7 @@ private:
     State stateOf(QStringView name) const;
     void rebuild();
 
-    QStringList m_availableLines;
+    std::shared_ptr<const PackageLines> m_available;
     QHash<QString, QString> m_installed; // name to installed version
     std::optional<QList<PackageUpgrade>> m_upgradable;
     QList<PackageUpgrade> m_upgrades;

@@ -129,6 +129,16 @@ QStringList PackageTool::upgradableArguments() const
     return {QStringLiteral("list-upgradable")};
 }
 
+QStringList PackageTool::infoArguments(const QString &name) const
+{
+    return {QStringLiteral("info"), name};
+}
+
+QStringList PackageTool::statusArguments(const QString &name) const
+{
+    return {QStringLiteral("status"), name};
+}
+
 OperationVerdict PackageTool::judgeUpgradable(const ToolOutput &run, QStringList *names) const
 {
     OperationVerdict verdict = judgeList(run);

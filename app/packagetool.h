@@ -49,7 +49,14 @@ public:
     // Whether an upgrade of all packages lists the upgradable packages first and then upgrades
     // them by name, for a tool that cannot upgrade all in one run.
     virtual bool listsUpgradableFirst() const { return false; }
+    // Whether the tool lists the installed packages that have a newer version
+    // (upgradableArguments()); otherwise the versions of its lists tell.
+    virtual bool listsUpgradable() const { return false; }
     QStringList upgradableArguments() const;
+    // Reading one package's fields: `info NAME` for every version the tool knows, `status NAME`
+    // for the installed one.
+    QStringList infoArguments(const QString &name) const;
+    QStringList statusArguments(const QString &name) const;
     // The run of upgradableArguments(): succeeded with the names to upgrade, nothing changed
     // when there are none, or failed.
     OperationVerdict judgeUpgradable(const ToolOutput &run, QStringList *names) const;

@@ -7,11 +7,22 @@
 #include <qcopchannel.h>
 
 namespace {
-const int longPressTime = 1500;
+const int defaultLongPressTime = 1500;
+int longPressTimeForTesting = 0;
 // Where the release that completes a long press lands; it has to lie inside the button
 // for the push button to take it as a release on itself.
 const QPointF syntheticReleasePos(10, 10);
 } // namespace
+
+int LongPressButton::longPressTime()
+{
+    return longPressTimeForTesting > 0 ? longPressTimeForTesting : defaultLongPressTime;
+}
+
+void LongPressButton::setLongPressTimeForTesting(int ms)
+{
+    longPressTimeForTesting = ms;
+}
 
 LongPressButton::LongPressButton(QWidget *parent) : QPushButton(parent)
 {
@@ -34,7 +45,7 @@ void LongPressButton::mousePressEvent(QMouseEvent *event)
         return;
     isLongPress = false;
     stopPressTimer();
-    pressTimerId = startTimer(longPressTime);
+    pressTimerId = startTimer(longPressTime());
     QCopChannel::send(QStringLiteral("quilletserver"), QStringLiteral("app/playsound"));
     QPushButton::mousePressEvent(event);
 }

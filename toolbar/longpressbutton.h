@@ -24,6 +24,12 @@ class LongPressButton : public QPushButton
 public:
     explicit LongPressButton(QWidget *parent = nullptr);
 
+    //! How long a press is held to be a long one, in milliseconds: 1500. Other widgets that
+    //! tell a long press use the same time.
+    static int longPressTime();
+    //! Test-only: a shorter time (0 restores).
+    static void setLongPressTimeForTesting(int ms);
+
 signals:
     //! The button went up before 1500 ms had passed since the press.
     void normalClick();

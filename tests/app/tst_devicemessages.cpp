@@ -290,9 +290,16 @@ bool tst_DeviceMessages::startAndInstall(QProcess &program, VncInput &input, con
         {sandbox.root(), "-platform", QStringLiteral("vnc:size=768x988:port=%1").arg(port)});
     if (!program.waitForStarted() || !input.open(port))
         return false;
-    // The first list is in once its tool has ended and the window has had its turn.
+    // The first list is in once its tool has ended, then the installed list read for its
+    // marks, and the window has had its turn.
     const QString tool = sandbox.path("/opt/bin/ipkg");
-    if (!QTest::qWaitFor([&] { return processesRunning(tool, "list").isEmpty(); }, 20000) ||
+    if (!QTest::qWaitFor(
+            [&] {
+                return sandbox.toolRuns().contains("list_installed") &&
+                       processesRunning(tool, "list").isEmpty() &&
+                       processesRunning(tool, "list_installed").isEmpty();
+            },
+            20000) ||
         !input.roundTrip() || !input.roundTrip())
         return false;
     if (!search.isEmpty() && (!input.type(search) || !input.roundTrip()))
@@ -300,7 +307,7 @@ bool tst_DeviceMessages::startAndInstall(QProcess &program, VncInput &input, con
     if (!input.click(firstRow) || !input.key(keyF2) ||
         !QTest::qWaitFor(
             [&] {
-                return sandbox.toolRuns().size() > 2 ||
+                return sandbox.toolRuns().size() > 3 ||
                        !processesRunning(tool, "-noaction").isEmpty();
             },
             20000))
@@ -409,7 +416,9 @@ void tst_DeviceMessages::runsTheSameWithoutBus()
     int exitCode = -1;
     const QByteArray errors = runProgram(sandbox, environment, &exitCode);
     QCOMPARE(exitCode, 0);
-    QCOMPARE(sandbox.toolRuns(), QStringList({"--version", "list"}));
+    // The program is ended during its first list, or just after it, as the installed list
+    // read for the marks starts.
+    QCOMPARE(sandbox.toolRuns().mid(0, 2), QStringList({"--version", "list"}));
     QVERIFY2(!errors.contains("Bus") && !errors.contains("bus") && !errors.contains("QDBus"),
              errors.constData());
 }
@@ -475,10 +484,11 @@ void tst_DeviceMessages::signalDuringAnOperationWaitsForTheTool()
     QFETCH(int, signalNumber);
 
     Sandbox sandbox;
-    sandbox.writeTool("case \"$1\" in\n"
-                      "list) printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n' ;;\n"
-                      "*) release 1\necho done > \"$ROOT/finished\"\n"
-                      "echo 'Successfully terminated.' ;;\nesac");
+    sandbox.writeTool(
+        "case \"$1\" in\n"
+        "list|list_installed) printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n' ;;\n"
+        "*) release 1\necho done > \"$ROOT/finished\"\n"
+        "echo 'Successfully terminated.' ;;\nesac");
     QProcess program;
     VncInput input;
     QVERIFY(startAndInstall(program, input, sandbox));
@@ -508,9 +518,9 @@ void tst_DeviceMessages::signalDuringAnOperationWaitsForTheTool()
     QVERIFY(program.waitForFinished(10000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().right(3000).constData());
-    QCOMPARE(sandbox.toolRuns(),
-             QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha",
-                          "--force-defaults\tinstall\talpha"}));
+    QCOMPARE(sandbox.toolRuns(), QStringList({"--version", "list", "list_installed",
+                                              "-noaction\t--force-defaults\tinstall\talpha",
+                                              "--force-defaults\tinstall\talpha"}));
 }
 
 void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled_data()
@@ -533,6 +543,11 @@ void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled()
         QCOMPARE(QProcess::execute(QStringLiteral("sh"),
                                    {MAKE_SANDBOX, "--feed", DEMO_FEED, sandbox.root()}),
                  0);
+        // The stand-in runs under a tool that notes each run, as the other tools of these
+        // tests do; it finds its tree from the directory it is in.
+        QVERIFY(QFile::rename(sandbox.path("/opt/bin/ipkg"), sandbox.path("/opt/bin/stand-in")));
+        sandbox.writeTool("\"$ROOT/opt/bin/stand-in\" \"$@\"", Sandbox::VersionAnswer::FromBody,
+                          Sandbox::DryRunAnswer::FromBody);
         // The install waits for the tool's lock, held here until the window is gone. The
         // trial run takes it too: it is let through, and the lock taken again before the
         // question is answered.
@@ -554,12 +569,13 @@ void tst_DeviceMessages::toolFinishesWhenTheWindowIsKilled()
         search = "aria2 - ";
     } else {
         // Far more than a pipe holds, on both streams, once nothing reads them.
-        sandbox.writeTool("case \"$1\" in\n"
-                          "list) printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n' ;;\n"
-                          "*) echo started\nrelease 1\ni=0\nwhile [ $i -lt 5000 ]; do\n"
-                          "  echo \"Installing part $i of alpha\"; echo \"note $i\" >&2\n"
-                          "  i=$((i + 1))\ndone\necho done > \"$ROOT/finished\"\n"
-                          "echo 'Successfully terminated.' ;;\nesac");
+        sandbox.writeTool(
+            "case \"$1\" in\n"
+            "list|list_installed) printf 'alpha - 1.0 - First\\nSuccessfully terminated.\\n' ;;\n"
+            "*) echo started\nrelease 1\ni=0\nwhile [ $i -lt 5000 ]; do\n"
+            "  echo \"Installing part $i of alpha\"; echo \"note $i\" >&2\n"
+            "  i=$((i + 1))\ndone\necho done > \"$ROOT/finished\"\n"
+            "echo 'Successfully terminated.' ;;\nesac");
     }
     QProcess program;
     VncInput input;

@@ -208,7 +208,7 @@ void tst_ListPaging::pagingLeavesTheControlsAsTheyAre()
     paging.app.window->clicktoolbarButton(keynum);
     QCOMPARE(paging.app.commandsEnabled(), commands);
     QCOMPARE(paging.app.radiosEnabled(), allModes);
-    QCOMPARE(paging.app.sandbox.toolRuns(), (QStringList{"--version", "list"}));
+    QCOMPARE(paging.app.sandbox.toolRuns(), AppFixture::startRuns());
 }
 
 void tst_ListPaging::arrowsAreOffDuringARun()
@@ -219,7 +219,7 @@ void tst_ListPaging::arrowsAreOffDuringARun()
     QTRY_COMPARE(paging.arrowStates(), (QList<bool>{true, true}));
 
     paging.app.window->clicktoolbarButton(3); // Update
-    QTRY_COMPARE(paging.app.sandbox.toolRuns(), (QStringList{"--version", "list", "update"}));
+    QTRY_COMPARE(paging.app.sandbox.toolRuns(), (AppFixture::startRuns() + QStringList{"update"}));
     QCOMPARE(paging.arrowStates(), (QList<bool>{false, false}));
     // The list is still there, and the label still says where it stands.
     const QScrollBar *scrollBar = paging.app.list()->verticalScrollBar();

@@ -149,7 +149,7 @@ void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine()
     QCOMPARE(app.pane()->toPlainText(), AppFixture::classicToolPane());
     QVERIFY(app.search()->hasFocus());
     QVERIFY(app.boxes.boxes().isEmpty());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
 }
 
 void tst_PackageLists::firstListRunHoldsTheModeButtons()
@@ -188,7 +188,8 @@ void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
     QTRY_COMPARE(app.sandbox.toolRuns(),
-                 QStringList({"--version", "list", "list_installed", "list"}));
+                 AppFixture::startRuns() +
+                     QStringList({"list_installed", "list", "list_installed"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), before);
 }
@@ -200,6 +201,9 @@ void tst_PackageLists::crashShowsBothBoxesAndGivesModesBack()
                           "\n[ \"$1\" = list_installed ] && { echo partial; kill -SEGV $$; }");
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    // The marks' own reading of the installed list crashed too, and only left the marks out.
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
+    QVERIFY(app.boxes.boxes().isEmpty());
 
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
     QTRY_COMPARE(app.boxes.boxes().size(), 2);
@@ -248,7 +252,7 @@ void tst_PackageLists::modeSwitchRunsOneInstalledList()
     QCOMPARE(app.radiosEnabled(), allDisabled);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"list_installed"}));
     QVERIFY(app.boxes.boxes().isEmpty());
 }
 
@@ -280,7 +284,7 @@ void tst_PackageLists::sourcesList()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QVERIFY(app.radio("radioButton_show_repositories")->hasFocus());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
 
     // One entry per source line, whole files read, in the order of the file names.
     QStringList entries;
@@ -378,7 +382,7 @@ void tst_PackageLists::sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick()
     QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
 }
 

@@ -118,9 +118,9 @@ void tst_PackageOperations::argumentsComeFromTheSelection()
     // An upgrade of everything asks about every package.
     const QString question = row < 0 ? "Upgrade Packages" : questionOf(slot);
     QTRY_COMPARE(app.boxes.titles(), QStringList({question, "Ipkg Completed!"}));
-    QTRY_COMPARE(
-        app.sandbox.toolRuns(),
-        QStringList({"--version", "list", "-noaction\t" + expectedRun, expectedRun, "list"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(),
+                 AppFixture::startRuns() + QStringList({"-noaction\t" + expectedRun, expectedRun,
+                                                        "list", "list_installed"}));
 }
 
 void tst_PackageOperations::optionLikeNameIsNeverPassed()
@@ -137,7 +137,7 @@ void tst_PackageOperations::optionLikeNameIsNeverPassed()
     QVERIFY(box.text.contains("\"-oops\" is not a valid package name"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.parent, app.window.get());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.pane()->toPlainText(), "kept");
 }
@@ -146,11 +146,12 @@ void tst_PackageOperations::nameGoesBackAsTheListedBytes()
 {
     AppFixture app;
     // The tool notes its arguments as bytes, in hex, so that nothing reads them as text.
-    app.sandbox.writeTool("case \"$1\" in\n"
-                          "list) printf 'ut\\303\\251f - 1.0 - caf\\303\\251 cr\\303\\250me "
-                          "\\342\\202\\254\\nSuccessfully terminated.\\n' ;;\n"
-                          "*) printf '%s' \"$3\" | od -An -tx1 | tr -d ' \\n' > \"$ROOT/name\"\n"
-                          "echo 'Successfully terminated.' ;;\nesac");
+    app.sandbox.writeTool(
+        "case \"$1\" in\n"
+        "list) printf 'ut\\303\\251f - 1.0 - caf\\303\\251 cr\\303\\250me "
+        "\\342\\202\\254\\nSuccessfully terminated.\\n' ;;\n"
+        "--force-defaults) printf '%s' \"$3\" | od -An -tx1 | tr -d ' \\n' > \"$ROOT/name\"\n"
+        "echo 'Successfully terminated.' ;;\nesac");
     app.start();
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     // The description reads as written.
@@ -204,7 +205,7 @@ void tst_PackageOperations::nameThatCannotGoBackExactlyIsRefused()
                            "\" is not a valid package name.\nNothing was done.");
     QCOMPARE(box.icon, QMessageBox::Critical);
     // Nothing ran, and everything is offered again.
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
     QCOMPARE(app.pane()->toPlainText(), "kept");
@@ -307,13 +308,13 @@ void tst_PackageOperations::operationOutcome()
     if (title == "Ipkg Completed!" || title == "Nothing Changed") {
         QCOMPARE(box.icon, QMessageBox::Information);
         // The current mode is reloaded; the pane keeps what the tool said.
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
-        QCOMPARE(app.sandbox.toolRuns().last(), "list");
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 7);
+        QCOMPARE(app.sandbox.toolRuns().mid(5), QStringList({"list", "list_installed"}));
         QTRY_COMPARE(app.radiosEnabled(), allEnabled);
         QCOMPARE(app.list()->count(), 5);
     } else {
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(app.sandbox.toolRuns().size(), 4);
+        QCOMPARE(app.sandbox.toolRuns().size(), 5);
         QCOMPARE(app.radiosEnabled(), allEnabled);
     }
     QCOMPARE(app.pane()->toPlainText(), paneAtBox);
@@ -343,7 +344,7 @@ void tst_PackageOperations::nothingSelectedStartsNoRun()
     QCOMPARE(app.boxes.titles(), QStringList{"No Package Selected"});
     QCOMPARE(app.boxes.boxes().first().text, text);
     QCOMPARE(app.boxes.boxes().first().icon, QMessageBox::Information);
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "list_installed"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"list_installed"}));
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>(5, true));
     QCOMPARE(app.pane()->toPlainText(), "kept");
@@ -375,7 +376,7 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
                                            "plainentry", "-oops - 1 - a name like an option"}));
     QVERIFY(app.list()->selectedEntryTexts().isEmpty());
     QCOMPARE(app.radiosEnabled(), allEnabled);
-    QCOMPARE(app.sandbox.toolRuns().size(), 4);
+    QCOMPARE(app.sandbox.toolRuns().size(), 5);
 }
 
 void tst_PackageOperations::operationCrashGivesControlsBack()
@@ -391,7 +392,7 @@ void tst_PackageOperations::operationCrashGivesControlsBack()
     // After its box, the modes and the mode's commands are back; nothing is reloaded.
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
-    QCOMPARE(app.sandbox.toolRuns().size(), 4);
+    QCOMPARE(app.sandbox.toolRuns().size(), 5);
     QCOMPARE(app.pane()->toPlainText(), "Installing\n");
 }
 
@@ -414,8 +415,9 @@ void tst_PackageOperations::trialRunThatCrashedAsksToGoOnAnyway()
              "The package tool crashed.");
     QCOMPARE(question.buttonTexts, QStringList({"Install Anyway", "Cancel"}));
     QTRY_COMPARE(app.sandbox.toolRuns(),
-                 QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha",
-                              "--force-defaults\tinstall\talpha", "list"}));
+                 AppFixture::startRuns() +
+                     QStringList({"-noaction\t--force-defaults\tinstall\talpha",
+                                  "--force-defaults\tinstall\talpha", "list", "list_installed"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 }
 
@@ -458,8 +460,9 @@ void tst_PackageOperations::toolIsToldNeverToAsk()
     QTRY_COMPARE(app.boxes.titles(), QStringList({questionOf(slot), "Ipkg Completed!"}));
     QTRY_COMPARE(
         app.sandbox.toolRuns(),
-        QStringList({"--version", "list", "-noaction\t--force-defaults\t" + command + "\talpha",
-                     "--force-defaults\t" + command + "\talpha", "list"}));
+        AppFixture::startRuns() +
+            QStringList({"-noaction\t--force-defaults\t" + command + "\talpha",
+                         "--force-defaults\t" + command + "\talpha", "list", "list_installed"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 }
 
@@ -496,7 +499,7 @@ void tst_PackageOperations::update()
     startWithList(app, commands);
     app.dispatch("pushButton_update_clicked");
     // Every outcome ends in a reload of the current mode.
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "update", "list"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"update", "list"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.boxes.titles(), titles);
     if (!titles.isEmpty()) {
@@ -525,7 +528,7 @@ void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
     app.sandbox.release("1");
     QTRY_COMPARE(app.boxes.titles(),
                  QStringList({installQuestion, "Ipkg failed!", "Ipkg Unknown Error"}));
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), 6);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 8);
 }
 
 void tst_PackageOperations::paneKeepsTheLastCommandsOutput_data()
@@ -533,7 +536,8 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput_data()
     QTest::addColumn<bool>("installedMode");
     QTest::addColumn<QString>("line");
     QTest::addRow("all packages") << false << "Package lists updated: 5 packages available.";
-    QTest::addRow("installed packages") << true << "Package lists updated.";
+    // The count is that of the list of all, read for it after the installed list.
+    QTest::addRow("installed packages") << true << "Package lists updated: 5 packages available.";
 }
 
 void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
@@ -550,7 +554,7 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
     }
     const QString before = app.pane()->toPlainText();
     app.dispatch("pushButton_update_clicked");
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 5 : 4);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 7 : 5);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QVERIFY(app.boxes.boxes().isEmpty());
     // The reload fills the list only; the pane ends with the program's own line, set apart.
@@ -562,7 +566,7 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
     app.dispatch("pushButton_install_clicked");
     QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg Completed!"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
-    QCOMPARE(app.sandbox.toolRuns().last(), installedMode ? "list_installed" : "list");
+    QCOMPARE(app.sandbox.toolRuns().last(), "list_installed");
     QCOMPARE(app.pane()->toPlainText(), output);
 }
 
@@ -632,7 +636,7 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
 
     // The reload refills the list from its own output alone, and the update's output, which
     // names the failing source, is still there when the controls come back.
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 5 : 4);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 7 : 5);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.list()->count(), 5);
     QCOMPARE(app.listTexts().first(), "alpha - 1.0 - First package");

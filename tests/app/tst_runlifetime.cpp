@@ -71,7 +71,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(command);
-    QStringList runs{"--version", "list", "list_installed"};
+    QStringList runs = AppFixture::startRuns() << "list_installed";
     if (!question.isEmpty())
         runs << "-noaction\t" + run;
     runs << run;
@@ -219,7 +219,7 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     QCOMPARE(app.boxes.titles(), asked + QStringList{"Please Wait"} + resultBoxes);
     QVERIFY(visibleAtBox);
     // Nothing is reloaded for a window that closes.
-    QCOMPARE(app.sandbox.toolRuns().size(), 4 + asked.size());
+    QCOMPARE(app.sandbox.toolRuns().size(), 5 + asked.size());
 }
 
 // The trial run before a package operation changes nothing: Quit ends it at once, with
@@ -245,7 +245,8 @@ void tst_RunLifetime::quitEndsTheTrialRunAtOnce()
     QTRY_VERIFY(ChildProcess::gone(child));
     QVERIFY(app.boxes.boxes().isEmpty());
     QCOMPARE(app.sandbox.toolRuns(),
-             QStringList({"--version", "list", "-noaction\t--force-defaults\tinstall\talpha"}));
+             AppFixture::startRuns() +
+                 QStringList({"-noaction\t--force-defaults\tinstall\talpha"}));
 }
 
 QTEST_MAIN(tst_RunLifetime)

@@ -211,7 +211,7 @@ void tst_SourceSwitch::tickSwitchesExactlyThatLine()
     QCOMPARE(QDir(app.sandbox.path(sourcesDir)).entryList(QDir::Files | QDir::Hidden),
              QStringList({"feeds.conf", "zz-other.conf"}));
     // The watcher closed the question as Later: nothing more.
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), quitOnly);
 }
@@ -250,8 +250,8 @@ void tst_SourceSwitch::questionAnswer_data()
     QTest::addColumn<QStringList>("runs");
 
     QTest::addRow("Update runs the update")
-        << "Update" << QStringList({"--version", "list", "update"});
-    QTest::addRow("Later changes nothing more") << "Later" << QStringList({"--version", "list"});
+        << "Update" << AppFixture::startRuns() + QStringList({"update", "list"});
+    QTest::addRow("Later changes nothing more") << "Later" << AppFixture::startRuns();
 }
 
 void tst_SourceSwitch::questionAnswer()
@@ -364,7 +364,7 @@ void tst_SourceSwitch::writeThatFailsSaysWhyAndShowsTheFile()
     QCOMPARE(entries(app), real);
     QCOMPARE(fileBytes(app.sandbox, feeds), now);
     QVERIFY(QDir(dir).entryList(QDir::Hidden | QDir::Files).filter(".feeds").isEmpty());
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
 }
 
@@ -380,7 +380,7 @@ void tst_SourceSwitch::noTickDuringARun()
 
     app.boxes.setAnswer("Update");
     tapCheckBox(app, 0);
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "update"}));
+    QTRY_COMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"update"}));
     const QByteArray switched = "src/gz a http://a.example/a\nsrc/gz b http://a.example/b\n";
     QCOMPARE(fileBytes(app.sandbox, feeds), switched);
 
@@ -408,7 +408,7 @@ void tst_SourceSwitch::noTickDuringARun()
     QTRY_COMPARE(app.boxes.boxes().size(), 2);
     QCOMPARE(fileBytes(app.sandbox, feeds),
              "src/gz a http://a.example/a\n#src/gz b http://a.example/b\n");
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "update"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"update", "list"}));
 }
 
 void tst_SourceSwitch::eachDialectSwitchesItsOwnFiles_data()
@@ -450,7 +450,13 @@ void tst_SourceSwitch::eachDialectSwitchesItsOwnFiles()
     QTRY_COMPARE(app.boxes.boxes().size(), 2);
     QCOMPARE(fileBytes(app.sandbox, etc + "/extra.conf"),
              "src/gz extra http://a.example/extra\r\n");
-    QTRY_COMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list", "update"}));
+    // opkg is asked for its upgradable packages too, after each list that changes them.
+    QStringList runs = AppFixture::startRuns() + QStringList{"update", "list"};
+    if (etc.endsWith("opkg")) {
+        runs.insert(3, "list-upgradable");
+        runs << "list-upgradable";
+    }
+    QTRY_COMPARE(app.sandbox.toolRuns(), runs);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(entries(app), QStringList({"[ ] /gz main http://a.example/main",
                                         "[x] /gz extra http://a.example/extra"}));
@@ -496,12 +502,17 @@ void tst_SourceSwitch::demoTestingSourceSwitchedOnAndUpdated()
              QByteArray(before).replace("\n#src/gz testing", "\nsrc/gz testing"));
     QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
     QCOMPARE(app.checkState(row), Qt::Checked);
-    QVERIFY(app.pane()->toPlainText().endsWith("Package lists updated.\n"));
+    // The count is that of the list of all packages, read after the update.
+    const QRegularExpressionMatch updated =
+        QRegularExpression("\nPackage lists updated: (\\d+) packages available.\n$")
+            .match(app.pane()->toPlainText());
+    QVERIFY2(updated.hasMatch(), qPrintable(app.pane()->toPlainText()));
     QCOMPARE(app.boxes.titles(), QStringList{"Sources Changed"});
 
     // The tool now offers what the source holds.
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+    QCOMPARE(app.list()->count(), updated.captured(1).toInt());
     QVERIFY(!app.listTexts().filter(QRegularExpression("^nano - 8\\.0-r0 - ")).isEmpty());
 }
 

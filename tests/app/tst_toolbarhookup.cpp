@@ -36,17 +36,17 @@ QByteArray tool(const QByteArray &listCommands, const QByteArray &otherCommands)
 const QByteArray listsPackages = "printf '%s' " + Sandbox::shellQuote(packages);
 const QByteArray completes = "echo 'Successfully terminated.'";
 
-bool startAndList(AppFixture &app, const QByteArray &otherCommands = completes)
-{
-    app.sandbox.writeTool(tool(listsPackages, otherCommands));
-    app.start();
-    return QTest::qWaitFor([&] { return app.list()->count() == 2; });
-}
-
 // Waits until the mode buttons are back, which every finished step gives.
 bool settled(AppFixture &app)
 {
     return QTest::qWaitFor([&] { return app.radiosEnabled() == QList<bool>{true, true, true}; });
+}
+
+bool startAndList(AppFixture &app, const QByteArray &otherCommands = completes)
+{
+    app.sandbox.writeTool(tool(listsPackages, otherCommands));
+    app.start();
+    return QTest::qWaitFor([&] { return app.list()->count() == 2; }) && settled(app);
 }
 
 bool showInstalled(AppFixture &app)
@@ -55,11 +55,13 @@ bool showInstalled(AppFixture &app)
     return settled(app);
 }
 
-// List commands whose first run lists at once and whose later runs wait for release("1").
+// List commands whose runs of the start (the list and the installed list read for its marks)
+// list at once and whose later runs wait for release("1").
 QByteArray laterListsWait(const AppFixture &app)
 {
-    const QByteArray mark = app.sandbox.root().toLocal8Bit() + "/listed";
-    return "[ -e " + mark + " ] && release 1\ntouch " + mark + "\n" + listsPackages;
+    const QByteArray count = app.sandbox.root().toLocal8Bit() + "/lists";
+    return "n=$(( $(cat " + count + " 2>/dev/null || echo 0) + 1 )); echo $n > " + count +
+           "\n[ $n -gt 2 ] && release 1\n" + listsPackages;
 }
 
 // A tool that lists the packages for "list" and runs the given commands for "list_installed".
@@ -151,9 +153,9 @@ void tst_ToolbarHookup::contentEndsWhereTheBarBegins()
     if (running) {
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        // Under way: the probe, the list, the install's trial run and the install. The
-        // question between them was the active window for a while.
-        QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+        // Under way: the probe, the list, the installed list, the install's trial run and the
+        // install. The question between them was the active window for a while.
+        QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
         app.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
     }
@@ -406,7 +408,7 @@ void tst_ToolbarHookup::dispatchDisablesEverythingFirst()
     QCOMPARE(app.commandsEnabled(), run.isEmpty() ? none : quitOnly);
     QCOMPARE(app.radiosEnabled(), QList<bool>(3, false));
     QVERIFY(app.window->isVisible());
-    QStringList runs{"--version", "list", "list_installed"};
+    QStringList runs = AppFixture::startRuns() << "list_installed";
     // A package operation's trial run comes first.
     if (run.startsWith("--force-defaults"))
         runs << "-noaction\t" + run;
@@ -430,7 +432,8 @@ void tst_ToolbarHookup::functionKeysGiveCommands_data()
         << false << Qt::Key_F9 << "--force-defaults\tinstall\talpha";
     QTest::addRow("F3 on the disabled Remove does nothing") << false << Qt::Key_F3 << QString();
     QTest::addRow("F5 on the disabled Upgrade does nothing") << false << Qt::Key_F5 << QString();
-    QTest::addRow("F6 does nothing") << true << Qt::Key_F6 << QString();
+    QTest::addRow("F6 reads the selected package's details") << true << Qt::Key_F6 << "info\talpha";
+    QTest::addRow("F7 does nothing") << true << Qt::Key_F7 << QString();
 }
 
 void tst_ToolbarHookup::functionKeysGiveCommands()
@@ -508,7 +511,7 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(1);
     // The trial run and its question come first; the install itself then runs.
-    QTRY_COMPARE(app.sandbox.toolRuns().size(), 4);
+    QTRY_COMPARE(app.sandbox.toolRuns().size(), 5);
 
     QVERIFY(!app.window->close());
     QVERIFY(app.window->isVisible());
@@ -521,7 +524,7 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
     QTRY_COMPARE(app.boxes.titles(),
                  QStringList({"Install Package", "Please Wait", "Ipkg Completed!"}));
     QTRY_VERIFY(!app.window->isVisible());
-    QCOMPARE(app.sandbox.toolRuns().size(), 4);
+    QCOMPARE(app.sandbox.toolRuns().size(), 5);
 }
 
 QTEST_MAIN(tst_ToolbarHookup)

@@ -30,18 +30,69 @@ struct Dialect
     QString list;
     QString installed;
     QString toolLine;
+    QString upgradable; // empty for a tool that lists no upgradable packages
+    QString info;       // of detailsOf
+    QString status;
+    QString detailsOf;
 };
 
 Dialect dialectOf(const QString &folder)
 {
     if (folder == classic)
-        return {"01-version", "04-list", "08-list_installed",
-                "Package tool: the classic ipkg (ipkg version 0.99.163)."};
+        return {"01-version",        "04-list",
+                "08-list_installed", "Package tool: the classic ipkg (ipkg version 0.99.163).",
+                QString(),           "31-info-foo-app",
+                "32-status-foo-app", "foo-app"};
     const QString name = folder == opkg01   ? "opkg 0.1 (opkg version 0.1.8)"
                          : folder == opkg04 ? "opkg 0.4 (opkg version 0.4.4)"
                                             : "OpenWrt's opkg (opkg version 38eccbb (2024-10-16 "
                                               "11:13:16 +0200))";
-    return {"version-long", "list", "list_installed", "Package tool: " + name + "."};
+    return {"version-long",    "list", "list_installed", "Package tool: " + name + ".",
+            "list-upgradable", "info", "status",         "demoapp"};
+}
+
+bool isOpkg(const QString &folder)
+{
+    return folder != classic;
+}
+
+// The runs of the start: the question which tool it is, the list, then what the marks need,
+// the installed list and, from opkg, its upgradable packages.
+QStringList startRuns(const QString &folder)
+{
+    QStringList runs = AppFixture::startRuns();
+    if (isOpkg(folder))
+        runs << "list-upgradable";
+    return runs;
+}
+
+// The runs of commands as the tool gets them; with `changed` set to whether one of them was
+// a package operation that ran for real, and `updated` to whether one was an update.
+QStringList commandRuns(const QList<Answer> &commands, bool *changed, bool *updated)
+{
+    QStringList runs;
+    *changed = *updated = false;
+    for (const Answer &command : commands) {
+        const QStringList words = command.arguments.split(QLatin1Char(' '));
+        runs << words.join(QLatin1Char('\t'));
+        const bool trial = words.first().endsWith("noaction");
+        *updated = *updated || words.first() == "update";
+        *changed =
+            *changed || (!trial && words.first() != "update" && words.first() != "list-upgradable");
+    }
+    return runs;
+}
+
+// The runs of the reload after commands: the list, then the installed packages when a
+// command changed them, and opkg's upgradable ones when either changed.
+QStringList reloadRuns(const QString &folder, bool changed, bool updated)
+{
+    QStringList runs{"list"};
+    if (changed)
+        runs << "list_installed";
+    if (isOpkg(folder) && (changed || updated))
+        runs << "list-upgradable";
+    return runs;
 }
 
 // The lines of a capture's standard output, as entries: the classic tool's before its
@@ -53,8 +104,9 @@ QStringList entriesOf(const CaptureFiles &files)
     return done >= 0 ? lines.mid(0, done) : lines;
 }
 
-// Writes the replaying tool into the sandbox: "--version", "list" and "list_installed" as
-// the captures of the folder have them, and the given commands. Once a command has run,
+// Writes the replaying tool into the sandbox: "--version", "list", "list_installed", "info"
+// and "status" of one package and opkg's "list-upgradable" as the captures of the folder have
+// them, and the given commands. Once a command has run,
 // "list_installed" answers with the packages installed after it (`after`).
 void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Answer> &commands,
                         const QStringList &after)
@@ -66,7 +118,9 @@ void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Ans
                       "--version) play version ;;\n"
                       "list) play list ;;\n"
                       "list_installed) if [ -e \"$ROOT/changed\" ]; then play after; "
-                      "else play installed; fi ;;\n";
+                      "else play installed; fi ;;\n"
+                      "info\\ *) play info ;;\n"
+                      "status\\ *) play status ;;\n";
     const auto write = [&](const QString &name, const QByteArray &out, const QByteArray &err,
                            int rc) {
         sandbox.writeFile("/replay/" + name + ".out", out);
@@ -86,6 +140,10 @@ void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Ans
     replay("version", dialect.version);
     replay("list", dialect.list);
     replay("installed", dialect.installed);
+    replay("info", dialect.info);
+    replay("status", dialect.status);
+    if (isOpkg(folder))
+        replay("upgradable", dialect.upgradable);
     QByteArray afterLines;
     for (const QString &line : after)
         afterLines += line.toLatin1() + '\n';
@@ -98,6 +156,9 @@ void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Ans
         body += Sandbox::shellQuote(commands.at(i).arguments.toLatin1()) +
                 ") touch \"$ROOT/changed\"; play " + name.toLatin1() + " ;;\n";
     }
+    // A command can answer the upgradable list in a way of its own.
+    if (isOpkg(folder))
+        body += "list-upgradable) play upgradable ;;\n";
     body += "*) echo \"not replayed: $*\" >&2; exit 99 ;;\nesac";
     sandbox.writeTool(body, Sandbox::VersionAnswer::FromBody, Sandbox::DryRunAnswer::FromBody);
 }
@@ -311,18 +372,19 @@ void tst_ToolDialects::eachToolThroughTheWindow()
     // The tool is named in the pane above its first list.
     QCOMPARE(app.pane()->toPlainText(), dialect.toolLine + "\n");
     QCOMPARE(app.listTexts(), allPackages);
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), startRuns(folder));
     QVERIFY(app.boxes.boxes().isEmpty());
 
     QStringList runs = app.sandbox.toolRuns();
+    bool changed = false;
     if (!slot.isEmpty()) {
         if (!select.isEmpty())
             QVERIFY(selectEntry(app, select));
         app.dispatch(slot.constData());
-        for (const Answer &command : std::as_const(commands))
-            runs << command.arguments.split(QLatin1Char(' ')).join(QLatin1Char('\t'));
+        bool updated = false;
+        runs << commandRuns(commands, &changed, &updated);
         if (reload)
-            runs << "list";
+            runs << reloadRuns(folder, changed, updated);
         QTRY_COMPARE(app.sandbox.toolRuns(), runs);
         QVERIFY(settled(app));
         const QString root = app.sandbox.root();
@@ -345,7 +407,12 @@ void tst_ToolDialects::eachToolThroughTheWindow()
     // The installed list shows what the tool has now.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
     QVERIFY(settled(app));
-    QCOMPARE(app.sandbox.toolRuns(), runs << "list_installed");
+    // The installed packages were read after the reload, unless a command changed them
+    // without one: then opkg's upgradable ones are read again too.
+    runs << "list_installed";
+    if (changed && !reload && isOpkg(folder))
+        runs << "list-upgradable";
+    QCOMPARE(app.sandbox.toolRuns(), runs);
     QCOMPARE(app.listTexts(), slot.isEmpty()
                                   ? entriesOf(CaptureFiles(folder, dialect.installed, QString()))
                                   : after);
@@ -480,14 +547,15 @@ void tst_ToolDialects::questionBeforeEachCommand()
     app.boxes.setAnswer(answer);
     app.dispatch(slot.constData());
 
-    QStringList expected{"--version", "list"};
-    for (const Answer &command : commands.mid(0, runs))
-        expected << command.arguments.split(QLatin1Char(' ')).join(QLatin1Char('\t'));
+    QStringList expected = startRuns(folder);
+    bool changed = false;
+    bool updated = false;
+    expected << commandRuns(commands.mid(0, runs), &changed, &updated);
     // The list is reloaded after a change, and after a trial that found nothing to do, as
     // after a run that changed nothing.
     const bool reload = outcome == "Ipkg Completed!" || buttons == QStringList{"Close"};
     if (reload)
-        expected << "list";
+        expected << reloadRuns(folder, changed, updated);
     QTRY_COMPARE(app.sandbox.toolRuns(), expected);
     QVERIFY(settled(app));
     QCOMPARE(app.sandbox.toolRuns(), expected);
@@ -524,7 +592,7 @@ void tst_ToolDialects::probeThatHangsIsStopped()
     QVERIFY(settled(app));
     PackageTool::setProbeTimeLimitForTesting(0);
     QCOMPARE(app.listTexts(), QStringList{"a - 1 - x"});
-    QCOMPARE(app.sandbox.toolRuns(), QStringList({"--version", "list"}));
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QVERIFY(app.pane()->toPlainText().startsWith("Package tool not recognised (no answer"));
     QVERIFY(app.boxes.boxes().isEmpty());
 }

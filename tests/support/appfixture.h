@@ -55,6 +55,10 @@ public:
         return QStringLiteral("Package tool: the classic ipkg (ipkg version 0.99.163).\n");
     }
 
+    // The runs of the start with a tool that answers as the classic tool does: the question
+    // which tool it is, the list of all packages, then the installed ones for the marks.
+    static QStringList startRuns() { return {"--version", "list", "list_installed"}; }
+
     QStringList listTexts() const;
     // Enabled states of the toolbar's five items, Quit, Install, Remove, Update, Upgrade.
     QList<bool> commandsEnabled() const;
