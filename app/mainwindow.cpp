@@ -920,12 +920,7 @@ void MainWindow::readDetails(int row)
 void MainWindow::showDetails(const PackageDetails &details, PackageMarks::State state)
 {
     giveControlsBack();
-    if (!details.isKnown()) {
-        QMessageBox::information(this, QStringLiteral("No Details"),
-                                 QStringLiteral("Ipkg gave no details of %1.").arg(details.name()),
-                                 QMessageBox::Ok, QMessageBox::NoButton);
-        return;
-    }
+    // A package the tool knows nothing of gets a sheet that says so, with Close alone.
     PackageDetailsSheet sheet(details, state, ui->listWidget_main->font(), this);
     sheet.exec();
     // The row is still the selected one; the command runs as the bar's does.

@@ -4,8 +4,15 @@
 // lists afterwards.
 
 #include "appfixture.h"
+#include "bottombarwidget.h"
 #include "capturefiles.h"
 
+#include "longpressbutton.h"
+#include "packagedetailssheet.h"
+#include "packagelistmodel.h"
+
+#include <QAccessible>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -109,7 +116,8 @@ QStringList entriesOf(const CaptureFiles &files)
 // them, and the given commands. Once a command has run,
 // "list_installed" answers with the packages installed after it (`after`).
 void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Answer> &commands,
-                        const QStringList &after)
+                        const QStringList &after, const QString &list = QString(),
+                        const QString &installed = QString())
 {
     const Dialect dialect = dialectOf(folder);
     QByteArray body = "play() { cat \"$ROOT/replay/$1.out\"; cat \"$ROOT/replay/$1.err\" >&2; "
@@ -138,8 +146,8 @@ void writeReplayingTool(Sandbox &sandbox, const QString &folder, const QList<Ans
         write(name, files.out, files.err, files.exitCode);
     };
     replay("version", dialect.version);
-    replay("list", dialect.list);
-    replay("installed", dialect.installed);
+    replay("list", list.isEmpty() ? dialect.list : list);
+    replay("installed", installed.isEmpty() ? dialect.installed : installed);
     replay("info", dialect.info);
     replay("status", dialect.status);
     if (isOpkg(folder))
@@ -199,6 +207,10 @@ private slots:
     void questionBeforeEachCommand_data();
     void questionBeforeEachCommand();
     void probeThatHangsIsStopped();
+    void marksOfEachTool_data();
+    void marksOfEachTool();
+    void detailsOfEachTool_data();
+    void detailsOfEachTool();
 };
 
 void tst_ToolDialects::eachToolThroughTheWindow_data()
@@ -595,6 +607,178 @@ void tst_ToolDialects::probeThatHangsIsStopped()
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QVERIFY(app.pane()->toPlainText().startsWith("Package tool not recognised (no answer"));
     QVERIFY(app.boxes.boxes().isEmpty());
+}
+
+// Each row's marks as its accessible description says them, "name: description", for the
+// rows that have one; and the same read from the model's marks, which must agree.
+QStringList describedRows(AppFixture &app)
+{
+    QStringList described;
+    // Without a screen reader Qt keeps the rows it made before the list changed; the list's
+    // interface is made anew, as a reader that asks first gets it.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(app.list())));
+    QAccessibleTableInterface *table =
+        QAccessible::queryAccessibleInterface(app.list())->tableInterface();
+    for (int row = 0; row < app.list()->count(); ++row) {
+        const QString name = PackageTool::packageName(app.list()->entryText(row));
+        const QString said = table->cellAt(row, 0)->text(QAccessible::Description);
+        const auto state =
+            PackageMarks::State(app.entry(row).data(PackageListModel::PackageMarksRole).toInt());
+        if (said != PackageMarks::accessibleDescription(state))
+            return {"row " + QString::number(row) + " says " + said};
+        if (!said.isEmpty())
+            described << name + ": " + said;
+    }
+    return described;
+}
+
+QString pageLabel(AppFixture &app)
+{
+    auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
+    auto *label = bar->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+void tst_ToolDialects::marksOfEachTool_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("list");      // capture; empty: the folder's own
+    QTest::addColumn<QString>("installed"); // capture or "=" literal; empty: the folder's own
+    QTest::addColumn<QStringList>("allMarks");
+    QTest::addColumn<QStringList>("installedMarks");
+    QTest::addColumn<QString>("allLabel");
+    QTest::addColumn<QString>("installedLabel");
+
+    const QString installed = "installed";
+    const QString upgradable = "installed, upgrade available";
+    QTest::addRow("classic: installed packages, none newer")
+        << classic << QString() << QString()
+        << QStringList({"foo-app: installed", "hello: installed", "libfoo: installed"})
+        << QStringList({"foo-app: installed", "hello: installed", "libfoo: installed"})
+        << "Page 1 of 2" << QString();
+    // The classic tool lists the installed version beside the newer one; only the versions
+    // tell that it has an upgrade.
+    QTest::addRow("classic: a newer version in the list")
+        << classic << "19-list-bar"
+        << "=bar - 1.0 - \nSuccessfully terminated.\n"
+        << QStringList({"bar: " + upgradable, "bar: " + upgradable})
+        << QStringList({"bar: " + upgradable}) << "1 upgrade available"
+        << "1 upgrade available";
+    // opkg's own check names hello, which its installed list (captured at another time) does
+    // not: the check is what counts.
+    for (const QString &folder : {opkg01, opkg04, openwrt})
+        QTest::addRow("%s: the tool's check", qPrintable(folder))
+            << folder << QString() << QString()
+            << QStringList({"demoapp: installed", "hello: " + upgradable, "libdemo: installed"})
+            << QStringList({"demoapp: installed", "libdemo: installed"}) << "1 upgrade available"
+            << "1 upgrade available";
+}
+
+void tst_ToolDialects::marksOfEachTool()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, list);
+    QFETCH(QString, installed);
+    QFETCH(QStringList, allMarks);
+    QFETCH(QStringList, installedMarks);
+    QFETCH(QString, allLabel);
+    QFETCH(QString, installedLabel);
+
+    AppFixture app;
+    writeReplayingTool(app.sandbox, folder, {}, {}, list, installed);
+    app.start();
+    QVERIFY(settled(app));
+    QCOMPARE(describedRows(app), allMarks);
+    QCOMPARE(pageLabel(app), allLabel);
+    // The marks are no part of the entries' text.
+    QCOMPARE(app.listTexts(),
+             entriesOf(CaptureFiles(folder, list.isEmpty() ? dialectOf(folder).list : list, {})));
+
+    // The installed packages carry their marks too; nothing more is read for them.
+    const QStringList runs = app.sandbox.toolRuns();
+    QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
+    QVERIFY(settled(app));
+    QCOMPARE(app.sandbox.toolRuns(), runs + QStringList{"list_installed"});
+    QCOMPARE(describedRows(app), installedMarks);
+    QTRY_COMPARE(pageLabel(app), installedLabel);
+}
+
+void tst_ToolDialects::detailsOfEachTool_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("longPress"); // or F6
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::addRow("classic, held")
+        << classic << true
+        << QStringList({"foo-app", "1.0", "1.0", "656 bytes", "misc", "libfoo (>= 1.0)",
+                        "Application that needs libfoo"});
+    QTest::addRow("classic, F6") << classic << false
+                                 << QStringList({"foo-app", "1.0", "1.0", "656 bytes", "misc",
+                                                 "libfoo (>= 1.0)",
+                                                 "Application that needs libfoo"});
+    for (const QString &folder : {opkg01, opkg04, openwrt})
+        QTest::addRow("%s, held", qPrintable(folder))
+            << folder << true
+            << QStringList({"demoapp", "1.0-1", "1.0-1",
+                            folder == openwrt ? "646 bytes" : "644 bytes", "misc", "libdemo",
+                            "demoapp test package version 1.0-1"});
+}
+
+void tst_ToolDialects::detailsOfEachTool()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, longPress);
+    QFETCH(QStringList, shown);
+
+    const Dialect dialect = dialectOf(folder);
+    AppFixture app;
+    writeReplayingTool(app.sandbox, folder, {}, {});
+    app.start();
+    QVERIFY(settled(app));
+    QVERIFY(selectEntry(app, dialect.detailsOf));
+    const QStringList runs = app.sandbox.toolRuns();
+
+    // What the sheet shows is read while it is open; the watcher then closes it.
+    QStringList seen;
+    QStringList buttons;
+    QList<QSize> buttonSizes;
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &box) {
+        auto *sheet = qobject_cast<PackageDetailsSheet *>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        for (const char *name :
+             {"label_name", "label_availableVersion", "label_installedVersion",
+              "label_downloadSize", "label_section", "label_dependencies", "label_description"}) {
+            const auto *label = sheet->findChild<QLabel *>(QLatin1String(name));
+            seen << (label ? label->text() : QStringLiteral("<none>"));
+        }
+        buttons = box.buttonTexts;
+        for (const QPushButton *button : sheet->findChildren<QPushButton *>())
+            buttonSizes << button->size();
+    });
+    if (longPress) {
+        LongPressButton::setLongPressTimeForTesting(50);
+        const QRect row = app.list()->visualRect(app.list()->currentIndex());
+        QTest::mousePress(app.list()->viewport(), Qt::LeftButton, {}, row.center());
+        QTRY_VERIFY(!app.boxes.boxes().isEmpty());
+        QTest::mouseRelease(app.list()->viewport(), Qt::LeftButton, {}, row.center());
+        LongPressButton::setLongPressTimeForTesting(0);
+    } else {
+        app.key(Qt::Key_F6);
+        QTRY_VERIFY(!app.boxes.boxes().isEmpty());
+    }
+    QCOMPARE(seen, shown);
+    // An installed package offers Remove; the sheet is the package's, and Close ends it.
+    QCOMPARE(buttons, QStringList({"Remove", "Close"}));
+    for (const QSize &size : std::as_const(buttonSizes))
+        QVERIFY(size.width() >= 111 && size.height() >= 38);
+    QCOMPARE(app.boxes.titles(), QStringList{dialect.detailsOf});
+    QVERIFY(settled(app));
+    QCOMPARE(app.sandbox.toolRuns(),
+             runs + QStringList({"info\t" + dialect.detailsOf, "status\t" + dialect.detailsOf}));
+    QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
 }
 
 QTEST_MAIN(tst_ToolDialects)

@@ -19,10 +19,15 @@ QStringList MessageBoxWatcher::titles() const
 
 void MessageBoxWatcher::dismissOpenBox()
 {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property("watcherSeen").toBool())
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || dialog->property("watcherSeen").toBool())
         return;
-    box->setProperty("watcherSeen", true);
+    dialog->setProperty("watcherSeen", true);
+    auto *box = qobject_cast<QMessageBox *>(dialog);
+    if (!box) {
+        answerDialog(dialog);
+        return;
+    }
     QStringList buttonTexts;
     QAbstractButton *answer = nullptr;
     QAbstractButton *fallback = nullptr;
@@ -46,4 +51,23 @@ void MessageBoxWatcher::dismissOpenBox()
         fallback->click();
     else
         box->reject();
+}
+
+void MessageBoxWatcher::answerDialog(QDialog *dialog)
+{
+    QStringList buttonTexts;
+    QAbstractButton *answer = nullptr;
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        buttonTexts << button->text();
+        if (!m_answer.isEmpty() && button->text() == m_answer)
+            answer = button;
+    }
+    m_boxes.append({dialog->windowTitle(), QString(), QString(), QMessageBox::NoIcon,
+                    dialog->parentWidget(), QMessageBox::NoButton, buttonTexts, QString()});
+    if (m_onBox)
+        m_onBox(m_boxes.last());
+    if (answer)
+        answer->click();
+    else
+        dialog->reject();
 }

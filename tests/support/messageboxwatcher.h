@@ -8,7 +8,9 @@
 #include <functional>
 
 // Watches for modal message boxes, records what each one said and presses its Ok button,
-// so that code which shows a box and waits for it goes on.
+// so that code which shows a box and waits for it goes on. Any other modal dialog is recorded
+// by its title and buttons (no text, no icon) and rejected, unless it has a button with the
+// answer's text.
 class MessageBoxWatcher : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
 
 private:
     void dismissOpenBox();
+    void answerDialog(QDialog *dialog);
 
     QTimer m_timer;
     QList<Box> m_boxes;
