@@ -1,6 +1,7 @@
 #include "benchsubject.h"
 
 #include "anchorwindow.h"
+#include "benchutil.h"
 #include "devicepaths.h"
 #include "mainwindow.h"
 
@@ -68,10 +69,13 @@ void BenchSubject::startFirstLoad()
 void BenchSubject::startReload()
 {
     if (crateman) {
-        QRadioButton *other = showAll->isChecked() ? showInstalled : showAll;
-        // click() rather than a synthetic mouse press: a radio button takes presses only on its
-        // indicator and text, which need not cover its middle.
-        other->click();
+        // The list of all runs again by way of the installed packages, a short list as on a
+        // device. click() rather than a synthetic mouse press: a radio button takes presses
+        // only on its indicator and text, which need not cover its middle.
+        showInstalled->click();
+        if (!BenchUtil::waitUntil([this] { return loadDone(); }, 60000))
+            qFatal("the installed list did not load");
+        showAll->click();
         return;
     }
     anchorLoadsBefore = anchor->loadsDone();

@@ -9,6 +9,11 @@ namespace {
 // once, as the classic one does here.
 const QByteArray classicVersion =
     "[ \"$*\" = --version ] && { echo 'ipkg version 0.99.163' >&2; exit 0; }\n";
+// After a list the program reads which packages are installed, for their marks; on a device
+// that is a short list, as here.
+const QByteArray installedList =
+    "[ \"$*\" = list_installed ] && { printf 'busybox - 1.36.1-r0 - \\nnano - 7.2-r0 - \\n"
+    "Successfully terminated.\\n'; exit 0; }\n";
 
 } // namespace
 
@@ -26,7 +31,8 @@ ToolSandbox::ToolSandbox(const QString &body)
     config.close();
     QFile script(tool());
     if (!script.open(QIODevice::WriteOnly) ||
-        script.write(QByteArray("#!/bin/sh\n") + classicVersion + body.toLocal8Bit() + '\n') < 0)
+        script.write(QByteArray("#!/bin/sh\n") + classicVersion + installedList +
+                     body.toLocal8Bit() + '\n') < 0)
         return;
     script.close();
     valid = script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
