@@ -10,14 +10,6 @@ Q_DECLARE_METATYPE(PackageMarks::State)
 
 namespace {
 
-QStringList outputOf(const QString &dialect, const QString &name)
-{
-    const Capture capture(dialect, name);
-    if (!capture.exists())
-        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
-    return capture.outputLines();
-}
-
 // Two versions the tool knows: the installed one, and a newer one that a source offers.
 const QStringList twoVersions{
     "Package: nano",
@@ -75,13 +67,14 @@ void tst_PackageDetails::details_data()
 
     const QString classic = "ipkg-0.99.163";
     QTest::addRow("classic: info and status")
-        << "foo-app" << outputOf(classic, "31-info-foo-app")
-        << outputOf(classic, "32-status-foo-app") << true << "1.0"
+        << "foo-app" << Capture::outputOf(classic, "31-info-foo-app")
+        << Capture::outputOf(classic, "32-status-foo-app") << true << "1.0"
         << "1.0" << State::Installed << "656 bytes"
         << "" << QStringList{"libfoo (>= 1.0)"} << "misc"
         << "Application that needs libfoo";
     QTest::addRow("classic: info alone")
-        << "foo-app" << outputOf(classic, "31-info-foo-app") << QStringList{} << true << "1.0"
+        << "foo-app" << Capture::outputOf(classic, "31-info-foo-app") << QStringList{} << true
+        << "1.0"
         << "1.0" << State::Installed << "656 bytes"
         << "" << QStringList{"libfoo (>= 1.0)"} << "misc"
         << "Application that needs libfoo";
@@ -97,19 +90,19 @@ void tst_PackageDetails::details_data()
         // Only 0.4.4 gives the installed size.
         const QString installedSize = dialect == "opkg-0.4.4" ? "14 KB" : "";
         QTest::addRow("%s: info and status", qPrintable(dialect))
-            << "demoapp" << outputOf(dialect, "info") << outputOf(dialect, "status") << true
-            << "1.0-1"
+            << "demoapp" << Capture::outputOf(dialect, "info")
+            << Capture::outputOf(dialect, "status") << true << "1.0-1"
             << "1.0-1" << State::Installed << size << installedSize << QStringList{"libdemo"}
             << "misc"
             << "demoapp test package version 1.0-1";
         QTest::addRow("%s: unknown package", qPrintable(dialect))
-            << "nosuchpkg" << outputOf(dialect, "info-unknown")
-            << outputOf(dialect, "status-not-installed") << false << ""
+            << "nosuchpkg" << Capture::outputOf(dialect, "info-unknown")
+            << Capture::outputOf(dialect, "status-not-installed") << false << ""
             << "" << State::NotInstalled << ""
             << "" << QStringList{} << ""
             << "";
         QTest::addRow("%s: the record of another package", qPrintable(dialect))
-            << "libdemo" << outputOf(dialect, "info") << QStringList{} << false << ""
+            << "libdemo" << Capture::outputOf(dialect, "info") << QStringList{} << false << ""
             << "" << State::NotInstalled << ""
             << "" << QStringList{} << ""
             << "";

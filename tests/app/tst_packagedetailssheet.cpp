@@ -18,14 +18,6 @@ Q_DECLARE_METATYPE(PackageDetailsSheet::Choice)
 
 namespace {
 
-QStringList outputOf(const QString &dialect, const QString &name)
-{
-    const Capture capture(dialect, name);
-    if (!capture.exists())
-        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
-    return capture.outputLines();
-}
-
 // The font of the window's lists.
 QFont formFont()
 {
@@ -91,8 +83,8 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
     QTest::addColumn<QStringList>("labels"); // object name, then text, for each shown label
     QTest::addColumn<QStringList>("absent");
 
-    QTest::addRow("classic") << "foo-app" << outputOf("ipkg-0.99.163", "31-info-foo-app")
-                             << outputOf("ipkg-0.99.163", "32-status-foo-app")
+    QTest::addRow("classic") << "foo-app" << Capture::outputOf("ipkg-0.99.163", "31-info-foo-app")
+                             << Capture::outputOf("ipkg-0.99.163", "32-status-foo-app")
                              << QStringList{"label_name",
                                             "foo-app",
                                             "label_availableVersion",
@@ -108,8 +100,8 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                                             "label_description",
                                             "Application that needs libfoo"}
                              << QStringList{"label_installedSize", "label_unknown"};
-    QTest::addRow("opkg 0.4.4") << "demoapp" << outputOf("opkg-0.4.4", "info")
-                                << outputOf("opkg-0.4.4", "status")
+    QTest::addRow("opkg 0.4.4") << "demoapp" << Capture::outputOf("opkg-0.4.4", "info")
+                                << Capture::outputOf("opkg-0.4.4", "status")
                                 << QStringList{"label_name",
                                                "demoapp",
                                                "label_availableVersion",
@@ -127,8 +119,8 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                                                "label_description",
                                                "demoapp test package version 1.0-1"}
                                 << QStringList{"label_unknown"};
-    QTest::addRow("OpenWrt") << "demoapp" << outputOf("opkg-openwrt", "info")
-                             << outputOf("opkg-openwrt", "status")
+    QTest::addRow("OpenWrt") << "demoapp" << Capture::outputOf("opkg-openwrt", "info")
+                             << Capture::outputOf("opkg-openwrt", "status")
                              << QStringList{"label_availableVersion", "1.0-1", "label_downloadSize",
                                             "646 bytes"}
                              << QStringList{"label_installedSize", "label_unknown"};
@@ -154,8 +146,8 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                        "nothing else"}
         << QStringList{"label_downloadSize", "label_section"};
     QTest::addRow("unknown package")
-        << "nosuchpkg" << outputOf("opkg-0.1.8", "info-unknown")
-        << outputOf("opkg-0.1.8", "status-not-installed")
+        << "nosuchpkg" << Capture::outputOf("opkg-0.1.8", "info-unknown")
+        << Capture::outputOf("opkg-0.1.8", "status-not-installed")
         << QStringList{"label_name", "nosuchpkg", "label_unknown",
                        "The package tool knows no package of this name."}
         << QStringList{"label_availableVersion", "label_description"};

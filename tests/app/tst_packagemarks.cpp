@@ -11,14 +11,6 @@ Q_DECLARE_METATYPE(PackageMarks::State)
 
 namespace {
 
-QStringList outputOf(const QString &dialect, const QString &name)
-{
-    const Capture capture(dialect, name);
-    if (!capture.exists())
-        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
-    return capture.outputLines();
-}
-
 const QStringList noLines;
 
 } // namespace
@@ -55,36 +47,38 @@ void tst_PackageMarks::states_data()
     const auto u = State::UpgradeAvailable;
 
     QTest::addRow("classic: installed packages, nothing newer")
-        << outputOf("ipkg-0.99.163", "04-list") << outputOf("ipkg-0.99.163", "08-list_installed")
-        << false << noLines << QStringList{"foo-app", "hello", "libfoo", "bar", "armonly"}
+        << Capture::outputOf("ipkg-0.99.163", "04-list")
+        << Capture::outputOf("ipkg-0.99.163", "08-list_installed") << false << noLines
+        << QStringList{"foo-app", "hello", "libfoo", "bar", "armonly"}
         << QList<State>{i, i, i, n, n} << QStringList{};
     QTest::addRow("classic: nothing installed")
-        << outputOf("ipkg-0.99.163", "04-list")
-        << outputOf("ipkg-0.99.163", "05-list_installed-empty") << false << noLines
+        << Capture::outputOf("ipkg-0.99.163", "04-list")
+        << Capture::outputOf("ipkg-0.99.163", "05-list_installed-empty") << false << noLines
         << QStringList{"hello", "Successfully terminated."} << QList<State>{n, n} << QStringList{};
     // The list names bar twice: the newer version of the feed and the installed one.
     QTest::addRow("classic: newer version beside the installed one")
-        << outputOf("ipkg-0.99.163", "19-list-bar")
+        << Capture::outputOf("ipkg-0.99.163", "19-list-bar")
         << QStringList{"bar - 1.0 - ", "baz - 0.5 - ", "Successfully terminated."} << false
         << noLines << QStringList{"bar", "baz"} << QList<State>{u, i}
         << QStringList{"bar 1.0 \u2192 1.1"};
     QTest::addRow("classic: upgraded, the old version still listed")
-        << outputOf("ipkg-0.99.163", "19-list-bar")
-        << outputOf("ipkg-0.99.163", "21-list_installed-after-upgrade") << false << noLines
+        << Capture::outputOf("ipkg-0.99.163", "19-list-bar")
+        << Capture::outputOf("ipkg-0.99.163", "21-list_installed-after-upgrade") << false << noLines
         << QStringList{"bar", "foo-app"} << QList<State>{i, i} << QStringList{};
     QTest::addRow("classic: installed, no longer offered by any source")
-        << outputOf("ipkg-0.99.163", "25-list-empty-feed")
-        << outputOf("ipkg-0.99.163", "08-list_installed") << false << noLines
+        << Capture::outputOf("ipkg-0.99.163", "25-list-empty-feed")
+        << Capture::outputOf("ipkg-0.99.163", "08-list_installed") << false << noLines
         << QStringList{"hello"} << QList<State>{i} << QStringList{};
     for (const QString dialect : {"opkg-0.1.8", "opkg-0.4.4", "opkg-openwrt"}) {
         QTest::addRow("%s: the tool's check names hello", qPrintable(dialect))
-            << outputOf(dialect, "list") << outputOf(dialect, "list_installed") << true
-            << outputOf(dialect, "list-upgradable")
+            << Capture::outputOf(dialect, "list") << Capture::outputOf(dialect, "list_installed")
+            << true << Capture::outputOf(dialect, "list-upgradable")
             << QStringList{"demoapp", "libdemo", "hello", "democonf"} << QList<State>{i, i, u, n}
             << QStringList{"hello 1.0-1 \u2192 1.1-1"};
         QTest::addRow("%s: nothing installed", qPrintable(dialect))
-            << outputOf(dialect, "list") << outputOf(dialect, "list_installed-empty") << true
-            << noLines << QStringList{"demoapp", "hello"} << QList<State>{n, n} << QStringList{};
+            << Capture::outputOf(dialect, "list")
+            << Capture::outputOf(dialect, "list_installed-empty") << true << noLines
+            << QStringList{"demoapp", "hello"} << QList<State>{n, n} << QStringList{};
     }
     QTest::addRow("the tool's check wins over the versions")
         << QStringList{"nano - 8.0-r0 - editor"} << QStringList{"nano - 7.2-r0"} << true << noLines
@@ -219,7 +213,7 @@ void tst_PackageMarks::lineParts()
 void tst_PackageMarks::stateOfLineMatchesStateOfName()
 {
     PackageMarks marks;
-    marks.setAvailableLines(outputOf("ipkg-0.99.163", "19-list-bar"));
+    marks.setAvailableLines(Capture::outputOf("ipkg-0.99.163", "19-list-bar"));
     marks.setInstalledLines({"bar - 1.0 - ", "hello - 1.0-1 - "});
     QCOMPARE(marks.stateOfLine("bar - 1.1 - Bar - a package to upgrade - now 1.1"),
              State::UpgradeAvailable);

@@ -1,6 +1,7 @@
 // The package sources read from the source files, and the switch that comments a source line
 // out or in, on real files in a temporary directory.
 
+#include "immutableflag.h"
 #include "sourcefiles.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,23 +34,6 @@ QStringList described(const QList<SourceFiles::Source> &sources)
 QByteArray comment(int bytes)
 {
     return "# " + QByteArray(bytes - 3, 'c') + "\n";
-}
-
-// Sets or clears the immutable flag, which holds for root too. False where the file system
-// has no such flag or the caller may not set it.
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 struct Files
@@ -324,7 +306,7 @@ void tst_SourceFiles::switchThatCannotBeWrittenChangesNothing()
         files.write("etc/feeds.conf", content + QByteArray(SourceFiles::readCap, '#') + "\n");
     } else if (obstacle.startsWith("immutable")) {
         const QString target = obstacle.endsWith("file") ? path : dir;
-        if (!setImmutable(target, true))
+        if (!ImmutableFlag::set(target, true))
             QSKIP("this file system or user cannot make a file immutable");
         undoImmutable = target;
     } else if (obstacle == "read-only mount") {
@@ -352,7 +334,7 @@ void tst_SourceFiles::switchThatCannotBeWrittenChangesNothing()
     const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
     const QByteArray now = files.read("etc/feeds.conf");
     if (!undoImmutable.isEmpty())
-        setImmutable(undoImmutable, false);
+        ImmutableFlag::set(undoImmutable, false);
     if (!undoMount.isEmpty())
         ::umount(QFile::encodeName(undoMount).constData());
     if (undoModes)

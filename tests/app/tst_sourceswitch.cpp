@@ -3,6 +3,7 @@
 // box for a file that cannot be written, and no switch while a run is under way.
 
 #include "appfixture.h"
+#include "immutableflag.h"
 #include "sourceswitchbox.h"
 
 #include <QScrollBar>
@@ -11,8 +12,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -77,23 +76,6 @@ bool showSources(AppFixture &app)
         return false;
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     return app.radiosEnabled() == allEnabled;
-}
-
-// Sets or clears the immutable flag, which holds for root too. False where the file system
-// has no such flag or the caller may not set it.
-bool setImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
 }
 
 } // namespace
@@ -316,13 +298,13 @@ void tst_SourceSwitch::writeThatFailsSaysWhyAndShowsTheFile()
     QString undoMount;
     const auto undo = qScopeGuard([&] {
         if (!undoImmutable.isEmpty())
-            setImmutable(undoImmutable, false);
+            ImmutableFlag::set(undoImmutable, false);
         if (!undoMount.isEmpty())
             ::umount(QFile::encodeName(undoMount).constData());
     });
     if (obstacle.startsWith("immutable")) {
         const QString target = obstacle.endsWith("file") ? path : dir;
-        if (!setImmutable(target, true))
+        if (!ImmutableFlag::set(target, true))
             QSKIP("this file system or user cannot make a file immutable");
         undoImmutable = target;
     } else if (obstacle == "read-only mount") {

@@ -27,3 +27,11 @@ QStringList Capture::linesOf(const QString &path, bool *found)
         lines.removeLast();
     return lines;
 }
+
+QStringList Capture::outputOf(const QString &dialect, const QString &name)
+{
+    const Capture capture(dialect, name);
+    if (!capture.exists())
+        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
+    return capture.outputLines();
+}

@@ -19,6 +19,9 @@ public:
     QStringList errorLines() const { return m_errorLines; }
     int exitCode() const { return m_exitCode; }
 
+    // The standard output of a capture that must be there: a missing one ends the test run.
+    static QStringList outputOf(const QString &dialect, const QString &name);
+
     // The lines of a file, without the empty piece after a last newline.
     static QStringList linesOf(const QString &path, bool *found = nullptr);
 
