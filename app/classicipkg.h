@@ -17,6 +17,7 @@ public:
     OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const override;
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;
+    QString sourcesPlace() const override { return QStringLiteral("/opt/etc/ipkg"); }
 
     // The lines of an install, remove or upgrade that did not do what was asked although the
     // completion line follows them and the exit code is 0, trimmed.

@@ -49,7 +49,11 @@ QString noMatchText(const QString &text)
 }
 const QString noInstalledText = QStringLiteral("No packages are installed.");
 const QString noListsText = QStringLiteral("No package lists yet: tap Update.");
-const QString noSourcesText = QStringLiteral("No package sources in /opt/etc/ipkg.");
+// Where the tool found at start-up keeps its sources: "/opt/etc/ipkg" for the classic one.
+QString noSourcesText(const QString &place)
+{
+    return QStringLiteral("No package sources in %1.").arg(place);
+}
 
 // Whether a name can go to the tool as the very bytes that it listed: the text was read as
 // UTF-8, so a byte that was no UTF-8 stands as U+FFFD and cannot be given back. White space
@@ -621,7 +625,7 @@ void MainWindow::radioButton_show_all_toggled(bool)
 void MainWindow::showSourcesList()
 {
     // The files that the tool found at start-up reads.
-    ui->listWidget_main->setEmptyText(noSourcesText);
+    ui->listWidget_main->setEmptyText(noSourcesText(packageTool->sourcesPlace()));
     ui->listWidget_main->setSourceEntries(SourceFiles(packageTool->sourceFiles()).read());
 }
 
@@ -755,7 +759,8 @@ void MainWindow::operation_helper(QString command)
     disconnectFinished();
     if (names.isEmpty() && packageTool->listsUpgradableFirst()) {
         connect(&ipkgProcess, &ToolRun::finished, this, &MainWindow::upgradableFinished);
-        startIpkg(Run::Operation, packageTool->upgradableArguments());
+        // It changes nothing, as the trial run that follows it: Quit ends it at once.
+        startIpkg(Run::Preview, packageTool->upgradableArguments());
         return;
     }
     startPreview(names, names.isEmpty(), queries.knownUpgrades(names));
@@ -807,18 +812,12 @@ void MainWindow::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatu
     const OperationVerdict verdict = packageTool->judgeUpgradable(runOutput(exitCode), &names);
     disconnectFinished();
     if (verdict.succeeded()) {
-        // Nothing has changed yet: a Quit that waited for this list ends here.
-        if (!closeIfQuitWaited())
-            startPreview(names, true,
-                         PackageUpgrade::fromUpgradableLines(ipkgProcess.outputLines()));
+        startPreview(names, true, PackageUpgrade::fromUpgradableLines(ipkgProcess.outputLines()));
         return;
     }
     lineEditSearch_text_changed(QString());
     showOutcome(OutcomeMessage::forOperation(currentOperation, verdict));
-    if (closeIfQuitWaited())
-        return;
-    setRadioButtonsEnabled(true);
-    enableCommandsForMode();
+    giveControlsBack();
 }
 
 void MainWindow::pushButton_update_clicked()

@@ -14,6 +14,7 @@ public:
     OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const override;
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;
+    QString sourcesPlace() const override { return QStringLiteral("/opt/etc/opkg"); }
 
 protected:
     explicit OpkgTool(const QString &versionLine) : PackageTool(versionLine) {}

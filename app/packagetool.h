@@ -74,6 +74,8 @@ public:
 
     // The source configuration files that this tool reads on the device, those present.
     virtual QStringList sourceFiles() const = 0;
+    // Where on the device they are, in words for the user ("/opt/etc/ipkg").
+    virtual QString sourcesPlace() const = 0;
 
     // The package name of a package line: its text before the first " - ", or all of it.
     static QString packageName(const QString &line);

@@ -22,6 +22,10 @@ public:
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     // What either kind of tool reads.
     QStringList sourceFiles() const override;
+    QString sourcesPlace() const override
+    {
+        return QStringLiteral("/opt/etc/ipkg or /opt/etc/opkg");
+    }
 
 private:
     static QStringList errorLines(const ToolOutput &run);

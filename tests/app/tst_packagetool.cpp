@@ -411,23 +411,27 @@ void tst_PackageTool::sourceFiles_data()
 {
     QTest::addColumn<QString>("folder"); // empty: the unknown tool
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("place"); // as the empty list of sources names it
 
     const QStringList ipkgFiles{"/opt/etc/ipkg.conf", "/opt/etc/ipkg/a.conf"};
     const QStringList opkgFiles{"/opt/etc/opkg.conf", "/opt/etc/opkg/b.conf"};
-    QTest::addRow("classic") << classic << ipkgFiles;
-    QTest::addRow("opkg 0.1") << opkg01 << opkgFiles;
-    QTest::addRow("opkg 0.4") << opkg04 << opkgFiles;
-    QTest::addRow("OpenWrt's opkg") << openwrt << opkgFiles;
-    QTest::addRow("unknown") << QString() << ipkgFiles + opkgFiles;
+    QTest::addRow("classic") << classic << ipkgFiles << "/opt/etc/ipkg";
+    QTest::addRow("opkg 0.1") << opkg01 << opkgFiles << "/opt/etc/opkg";
+    QTest::addRow("opkg 0.4") << opkg04 << opkgFiles << "/opt/etc/opkg";
+    QTest::addRow("OpenWrt's opkg") << openwrt << opkgFiles << "/opt/etc/opkg";
+    QTest::addRow("unknown") << QString() << ipkgFiles + opkgFiles
+                             << "/opt/etc/ipkg or /opt/etc/opkg";
 }
 
 void tst_PackageTool::sourceFiles()
 {
     QFETCH(QString, folder);
     QFETCH(QStringList, files);
+    QFETCH(QString, place);
 
     const std::unique_ptr<PackageTool> tool =
         folder.isEmpty() ? PackageTool::unrecognised() : toolOf(folder);
+    QCOMPARE(tool->sourcesPlace(), place);
     QTemporaryDir dir;
     DevicePaths::setSandboxRoot(dir.path());
     // Only "*.conf" files count, and no directory is entered.

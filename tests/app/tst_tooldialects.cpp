@@ -211,6 +211,7 @@ private slots:
     void marksOfEachTool();
     void detailsOfEachTool_data();
     void detailsOfEachTool();
+    void quitEndsTheUpgradableListBeforeAnUpgradeAtOnce();
 };
 
 void tst_ToolDialects::eachToolThroughTheWindow_data()
@@ -779,6 +780,31 @@ void tst_ToolDialects::detailsOfEachTool()
     QCOMPARE(app.sandbox.toolRuns(),
              runs + QStringList({"info\t" + dialect.detailsOf, "status\t" + dialect.detailsOf}));
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
+}
+
+// OpenWrt's opkg upgrades all by name: the list of upgradable packages it is asked for first
+// changes nothing, so Quit ends it at once, as it ends a trial run.
+void tst_ToolDialects::quitEndsTheUpgradableListBeforeAnUpgradeAtOnce()
+{
+    AppFixture app;
+    // The first list of upgradable packages, read for the marks, comes at once; the next one
+    // waits for a release that never comes.
+    app.sandbox.writeTool("case \"$1\" in\n"
+                          "--version) echo 'opkg version 38eccbb (2024-10-16 11:13:16 +0200)' ;;\n"
+                          "list) echo 'hello - 1.0-1 - a' ;;\n"
+                          "list_installed) echo 'hello - 1.0-1' ;;\n"
+                          "list-upgradable) [ -e \"$ROOT/asked\" ] && release never\n"
+                          "  touch \"$ROOT/asked\"; echo 'hello - 1.0-1 - 1.1-1' ;;\nesac",
+                          Sandbox::VersionAnswer::FromBody, Sandbox::DryRunAnswer::FromBody);
+    app.start();
+    QVERIFY(settled(app));
+    QCOMPARE(app.pane()->toPlainText().section('\n', 0, 0), dialectOf(openwrt).toolLine);
+    app.window->clicktoolbarButton(4); // Upgrade, as the bar gives it
+    QTRY_COMPARE(app.sandbox.toolRuns(), startRuns(openwrt) << "list-upgradable");
+    QCOMPARE(app.commandsEnabled(), QList<bool>({true, false, false, false, false}));
+    app.key(Qt::Key_F1);
+    QVERIFY(!app.window->isVisible());
+    QVERIFY(app.boxes.boxes().isEmpty());
 }
 
 QTEST_MAIN(tst_ToolDialects)
