@@ -4,8 +4,9 @@
 #include <QStringList>
 
 // One run of a real package tool as it was captured under tests/captures: what it wrote on
-// each stream, as lines, and its exit code. Tests replay these into the code that reads the
-// tool's output.
+// each stream, as lines, and its exit code, read by CaptureFiles with the sandbox and feed
+// placeholders left as they stand ("$ROOT", "$W"). Tests replay these into the code that
+// reads the tool's output.
 class Capture
 {
 public:
@@ -21,9 +22,6 @@ public:
 
     // The standard output of a capture that must be there: a missing one ends the test run.
     static QStringList outputOf(const QString &dialect, const QString &name);
-
-    // The lines of a file, without the empty piece after a last newline.
-    static QStringList linesOf(const QString &path, bool *found = nullptr);
 
 private:
     bool m_exists = false;
