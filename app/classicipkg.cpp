@@ -12,11 +12,6 @@ namespace {
 // so cannot wait for an answer that never comes.
 const QString forceDefaults = QStringLiteral("--force-defaults");
 
-const QString collectedErrorsLine = QStringLiteral("Collected errors:");
-// A line of a failed list is read from no more than its first this many characters: far more
-// than the message about it quotes, and than the output pane shows.
-const int judgedLineLength = 4000;
-
 } // namespace
 
 QString ClassicIpkg::name() const
@@ -97,15 +92,9 @@ OperationVerdict ClassicIpkg::judgeListLines(PackageLines &lines, ToolOutput run
         lines.truncate(completion);
         return outcome(OperationVerdict::Outcome::Succeeded, run);
     }
-    int from = lines.lastLineReading(collectedErrorsLine);
-    if (from < 0)
-        from = lines.lastNonBlankLine();
-    if (from >= 0) {
-        for (int row = from; row < lines.count(); ++row)
-            run.lines.append(lines.line(row, judgedLineLength));
-    }
+    const ToolOutput tail = failedListTail(lines, std::move(run));
     lines.truncate(0);
-    return failure(run, collectedErrors(run.lines));
+    return failure(tail, collectedErrors(tail.lines));
 }
 
 // Done needs the completion line last, exit code 0 and no line that refuses; the tool prints

@@ -1,5 +1,6 @@
 #include "opkgtool.h"
 #include "devicepaths.h"
+#include "packagelines.h"
 
 // The whole output is the list; an empty output is an empty list.
 OperationVerdict OpkgTool::judgeList(ToolOutput run) const
@@ -10,6 +11,19 @@ OperationVerdict OpkgTool::judgeList(ToolOutput run) const
     OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
     verdict.entries = std::move(run.lines);
     return verdict;
+}
+
+// The same without decoding the list: every line is an entry unless the run failed, and only
+// the lines that can tell why are read.
+OperationVerdict OpkgTool::judgeListLines(PackageLines &lines, ToolOutput run) const
+{
+    const ToolOutput tail = failedListTail(lines, std::move(run));
+    const QStringList errors = errorLines(tail);
+    if (tail.exitCode != 0 || !errors.isEmpty()) {
+        lines.truncate(0);
+        return failure(tail, errors);
+    }
+    return outcome(OperationVerdict::Outcome::Succeeded, tail);
 }
 
 // Exit code 0 also ends a run that did nothing ("is up to date", "No packages removed.", an

@@ -11,6 +11,7 @@ class OpkgTool : public PackageTool
 public:
     bool listsUpgradable() const override { return true; }
     OperationVerdict judgeList(ToolOutput run) const override;
+    OperationVerdict judgeListLines(PackageLines &lines, ToolOutput run) const override;
     OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const override;
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;

@@ -200,9 +200,9 @@ int PackageLines::lastLineReading(const QString &words) const
     return -1;
 }
 
-int PackageLines::lastNonBlankLine() const
+int PackageLines::lastNonBlankLine(int before) const
 {
-    for (int row = m_count - 1; row >= 0; --row) {
+    for (int row = (before < 0 ? m_count : std::min(before, m_count)) - 1; row >= 0; --row) {
         // A line with a byte of ASCII that is no white space is not blank: most are told by
         // their first bytes, and only a line of white space and characters beyond ASCII is
         // decoded to tell.

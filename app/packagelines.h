@@ -45,9 +45,9 @@ public:
     // The last line that reads `words` once trimmed, -1 when there is none; `words` is not
     // blank and neither begins nor ends with white space.
     int lastLineReading(const QString &words) const;
-    // The last line that is not blank (white space only, as QString::trimmed() takes it), -1
-    // when there is none.
-    int lastNonBlankLine() const;
+    // The last line before `before` (of all lines when -1) that is not blank (white space
+    // only, as QString::trimmed() takes it), -1 when there is none.
+    int lastNonBlankLine(int before = -1) const;
     // Keeps the first `count` lines.
     void truncate(int count);
 

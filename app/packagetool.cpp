@@ -311,6 +311,23 @@ QStringList PackageTool::lastErrorLine(const ToolOutput &run)
     return {};
 }
 
+ToolOutput PackageTool::failedListTail(const PackageLines &lines, ToolOutput run)
+{
+    // Far more than a message quotes of a line, and than the output pane shows.
+    const int judgedLineLength = 4000;
+    int from = lines.lastLineReading(QStringLiteral("Collected errors:"));
+    int last = lines.lastNonBlankLine();
+    while (last >= 0 && isCompletionLine(lines.line(last, judgedLineLength)))
+        last = lines.lastNonBlankLine(last);
+    if (from < 0 || (last >= 0 && last < from))
+        from = last;
+    if (from >= 0) {
+        for (int row = from; row < lines.count(); ++row)
+            run.lines.append(lines.line(row, judgedLineLength));
+    }
+    return run;
+}
+
 OperationVerdict PackageTool::judgeListLines(PackageLines &lines, ToolOutput run) const
 {
     run.lines.reserve(lines.count());

@@ -107,6 +107,11 @@ protected:
     // The tool's last line of an error: the error stream's, or else the output's last
     // non-blank line that is not the completion line.
     static QStringList lastErrorLine(const ToolOutput &run);
+    // A list's lines that tell why it failed, for judging a list kept as package lines: from
+    // its last "Collected errors:" line or its last line of an error (lastErrorLine()),
+    // whichever comes first, each read from its first few thousand characters; RUN's other
+    // parts as they are. What these lines give is what the whole output would.
+    static ToolOutput failedListTail(const PackageLines &lines, ToolOutput run);
     // A verdict that failed with the given lines, or the last error line when there are none.
     static OperationVerdict failure(const ToolOutput &run, const QStringList &lines);
     static OperationVerdict outcome(OperationVerdict::Outcome outcome, const ToolOutput &run);

@@ -52,8 +52,8 @@ private slots:
     void verdictOfEachCapture_data();
     void verdictOfEachCapture();
     void upgradableNames();
-    void classicListIsJudgedFromFewLinesAsFromAll_data();
-    void classicListIsJudgedFromFewLinesAsFromAll();
+    void listIsJudgedFromFewLinesAsFromAll_data();
+    void listIsJudgedFromFewLinesAsFromAll();
     void sourceFiles_data();
     void sourceFiles();
 };
@@ -355,11 +355,11 @@ void tst_PackageTool::upgradableNames()
     QCOMPARE(tool->judgeUpgradable({{"a - 1 - 2"}, {}, 255}, &names).outcome, Outcome::Failed);
 }
 
-void tst_PackageTool::classicListIsJudgedFromFewLinesAsFromAll_data()
+void tst_PackageTool::listIsJudgedFromFewLinesAsFromAll_data()
 {
     QTest::addColumn<QByteArray>("output");
     QTest::addColumn<QStringList>("errorStream");
-    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("entries"); // of the classic tool, which exits 1
 
     QTest::addRow("complete list")
         << QByteArray("a - 1\nb - 2\nSuccessfully terminated.\n") << QStringList() << 2;
@@ -379,32 +379,49 @@ void tst_PackageTool::classicListIsJudgedFromFewLinesAsFromAll_data()
         << QByteArray("a - 1\n\xc3\xa9\n\n") << QStringList() << 0;
     QTest::addRow("the error stream's last line first")
         << QByteArray("a - 1\n") << QStringList{"ipkg: cannot read", ""} << 0;
+    QTest::addRow("an error line before a completion line")
+        << QByteArray("a - 1\nwget: unreachable\nSuccessfully terminated.\n\n") << QStringList()
+        << 2;
+    QTest::addRow("opkg's errors on the error stream")
+        << QByteArray("a - 1\nb - 2\n") << QStringList{" * pkg_hash_fetch: no feed"} << 0;
+    QTest::addRow("collected errors on the error stream")
+        << QByteArray("a - 1\n") << QStringList{"Collected errors:", " * opkg_conf_load: no"} << 0;
     QTest::addRow("only blank lines") << QByteArray("\n  \n") << QStringList() << 0;
     QTest::addRow("nothing") << QByteArray() << QStringList() << 0;
     QTest::addRow("one long line without a line end")
         << QByteArray("lorem ipsum ").repeated(20000) << QStringList() << 0;
 }
 
-void tst_PackageTool::classicListIsJudgedFromFewLinesAsFromAll()
+void tst_PackageTool::listIsJudgedFromFewLinesAsFromAll()
 {
     QFETCH(QByteArray, output);
     QFETCH(QStringList, errorStream);
     QFETCH(int, entries);
 
-    const std::unique_ptr<PackageTool> tool = toolOf(classic);
-    PackageLines lines;
-    lines.finishOutput(output);
-    QStringList all;
-    for (int row = 0; row < lines.count(); ++row)
-        all.append(lines.line(row));
-    const OperationVerdict whole = tool->judgeList({all, errorStream, 1});
+    // Each tool that reads fewer lines, with each exit code: the same verdict, the same
+    // entries and the same message as from every line.
+    for (const QString &folder : {classic, opkg01, opkg04, openwrt}) {
+        for (int exitCode : {0, 1}) {
+            const std::unique_ptr<PackageTool> tool = toolOf(folder);
+            PackageLines lines;
+            lines.finishOutput(output);
+            QStringList all;
+            for (int row = 0; row < lines.count(); ++row)
+                all.append(lines.line(row));
+            const OperationVerdict whole = tool->judgeList({all, errorStream, exitCode});
 
-    const OperationVerdict verdict = tool->judgeListLines(lines, {{}, errorStream, 1});
-    QCOMPARE(verdict.outcome, whole.outcome);
-    QCOMPARE(verdict.exitCode, 1);
-    QCOMPARE(lines.count(), entries);
-    // The message about a failed list quotes the same lines.
-    QCOMPARE(OutcomeMessage::forList(verdict).text, OutcomeMessage::forList(whole).text);
+            const OperationVerdict verdict =
+                tool->judgeListLines(lines, {{}, errorStream, exitCode});
+            const QByteArray where = (folder + " exit " + QString::number(exitCode)).toUtf8();
+            QVERIFY2(verdict.outcome == whole.outcome, where);
+            QCOMPARE(verdict.exitCode, exitCode);
+            QVERIFY2(lines.count() == (whole.succeeded() ? whole.entries.size() : 0), where);
+            if (folder == classic && exitCode == 1)
+                QCOMPARE(lines.count(), entries);
+            // The message about a failed list quotes the same lines.
+            QCOMPARE(OutcomeMessage::forList(verdict).text, OutcomeMessage::forList(whole).text);
+        }
+    }
 }
 
 void tst_PackageTool::sourceFiles_data()
