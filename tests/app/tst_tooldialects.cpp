@@ -651,7 +651,6 @@ void tst_ToolDialects::marksOfEachTool_data()
     QTest::addColumn<QString>("allLabel");
     QTest::addColumn<QString>("installedLabel");
 
-    const QString installed = "installed";
     const QString upgradable = "installed, upgrade available";
     QTest::addRow("classic: installed packages, none newer")
         << classic << QString() << QString()
