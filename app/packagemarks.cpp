@@ -86,14 +86,6 @@ void PackageMarks::setInstalled(const PackageLines &lines)
     rebuild();
 }
 
-void PackageMarks::clear()
-{
-    m_available.reset();
-    m_installed.clear();
-    m_upgradable.reset();
-    rebuild();
-}
-
 void PackageMarks::setUpgradableLines(const QStringList &lines)
 {
     m_upgradable = PackageUpgrade::fromUpgradableLines(lines);

@@ -30,8 +30,6 @@ public:
     // copied, and read as bytes, so that a quarter of a million of them take a scan.
     void setAvailable(std::shared_ptr<const PackageLines> lines);
     void setInstalled(const PackageLines &lines);
-    // Nothing known: no package is marked.
-    void clear();
     // From now on the tool's own check alone says which packages have an upgrade.
     void setUpgradableLines(const QStringList &lines);
     // Back to comparing versions, for a tool without `list-upgradable`.
