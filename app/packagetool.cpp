@@ -319,7 +319,8 @@ ToolOutput PackageTool::failedListTail(const PackageLines &lines, ToolOutput run
     int last = lines.lastNonBlankLine();
     while (last >= 0 && isCompletionLine(lines.line(last, judgedLineLength)))
         last = lines.lastNonBlankLine(last);
-    if (from < 0 || (last >= 0 && last < from))
+    // The "Collected errors:" line is itself such a line, so `last` never comes before it.
+    if (from < 0)
         from = last;
     if (from >= 0) {
         for (int row = from; row < lines.count(); ++row)
