@@ -634,11 +634,18 @@ QStringList describedRows(AppFixture &app)
     return described;
 }
 
-QString pageLabel(AppFixture &app)
+// What the label above the buttons says of upgrades, without the page, whose count depends on
+// the font's row height.
+QString upgradesLabel(AppFixture &app)
 {
     auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
     auto *label = bar->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-    return label ? label->text() : QStringLiteral("<none>");
+    if (!label)
+        return QStringLiteral("<none>");
+    QString text = label->text();
+    if (text.startsWith(QLatin1String("Page ")))
+        text = text.section(QStringLiteral(" \u00b7 "), 1);
+    return text;
 }
 
 void tst_ToolDialects::marksOfEachTool_data()
@@ -655,8 +662,8 @@ void tst_ToolDialects::marksOfEachTool_data()
     QTest::addRow("classic: installed packages, none newer")
         << classic << QString() << QString()
         << QStringList({"foo-app: installed", "hello: installed", "libfoo: installed"})
-        << QStringList({"foo-app: installed", "hello: installed", "libfoo: installed"})
-        << "Page 1 of 2" << QString();
+        << QStringList({"foo-app: installed", "hello: installed", "libfoo: installed"}) << QString()
+        << QString();
     // The classic tool lists the installed version beside the newer one; only the versions
     // tell that it has an upgrade.
     QTest::addRow("classic: a newer version in the list")
@@ -690,7 +697,7 @@ void tst_ToolDialects::marksOfEachTool()
     app.start();
     QVERIFY(settled(app));
     QCOMPARE(describedRows(app), allMarks);
-    QCOMPARE(pageLabel(app), allLabel);
+    QCOMPARE(upgradesLabel(app), allLabel);
     // The marks are no part of the entries' text.
     QCOMPARE(app.listTexts(),
              entriesOf(CaptureFiles(folder, list.isEmpty() ? dialectOf(folder).list : list, {})));
@@ -701,7 +708,7 @@ void tst_ToolDialects::marksOfEachTool()
     QVERIFY(settled(app));
     QCOMPARE(app.sandbox.toolRuns(), runs + QStringList{"list_installed"});
     QCOMPARE(describedRows(app), installedMarks);
-    QTRY_COMPARE(pageLabel(app), installedLabel);
+    QTRY_COMPARE(upgradesLabel(app), installedLabel);
 }
 
 void tst_ToolDialects::detailsOfEachTool_data()
@@ -760,6 +767,7 @@ void tst_ToolDialects::detailsOfEachTool()
     });
     if (longPress) {
         LongPressButton::setLongPressTimeForTesting(50);
+        app.list()->scrollTo(app.list()->currentIndex());
         const QRect row = app.list()->visualRect(app.list()->currentIndex());
         QTest::mousePress(app.list()->viewport(), Qt::LeftButton, {}, row.center());
         QTRY_VERIFY(!app.boxes.boxes().isEmpty());
