@@ -9,7 +9,9 @@ int main(int argc, char **argv)
     MainWindow window;
     // The device shell may hang the program up or terminate it: that closes the window as
     // Quit does, and never cuts a package operation short.
-    TerminationSignals endSignals(&window);
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::received, &window,
+                     &MainWindow::closeOnSignal);
     window.show();
     window.resize(768, 988);
     window.OnLoad();

@@ -19,7 +19,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     MainWindow window;
-    TerminationSignals endSignals(&window);
+    TerminationSignals endSignals;
+    QObject::connect(&endSignals, &TerminationSignals::received, &window,
+                     &MainWindow::closeOnSignal);
 
     window.show();
     window.resize(768, 988);

@@ -9,6 +9,7 @@
 //   DIR holds the listings as filter-list-N.txt; missing ones are made there (which runs the
 //   stand-in, a child process); by default DIR is ./bench-data.
 
+#include "fontadvances.h"
 #include "packagefilter.h"
 #include "packagelines.h"
 #include "packagelistview.h"
@@ -133,7 +134,7 @@ void measure(int count, const QString &dir)
     view.resize(746, 500);
     view.show();
     PackageFilter filter;
-    filter.setFont(font);
+    filter.setAdvances(FontAdvances::of(font));
 
     std::shared_ptr<PackageLines> lines;
     const double makeMs = medianMs([] {}, [&] { lines = linesOf(output, filter.advances()); });

@@ -22,9 +22,9 @@ qsizetype indexIn(QByteArrayView text, QByteArrayView wanted, qsizetype from = 0
 
 } // namespace
 
-void PackageFilter::setFont(const QFont &font)
+void PackageFilter::setAdvances(const CharAdvances &advances)
 {
-    m_advances = CharAdvances(font);
+    m_advances = advances;
 }
 
 void PackageFilter::setLines(std::shared_ptr<const PackageLines> lines)

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <memory>
 
-class OutcomeMessage;
+class BoxWords;
 class ListPager;
 class QCopChannel;
 namespace QuilletToolBar {
@@ -39,6 +39,8 @@ public:
 public slots:
     void clicktoolbarButton(int keynum);
     void MsgHandler(const QString &message, const QByteArray &data);
+    // A termination signal: closes the window as Quit does.
+    void closeOnSignal();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -79,7 +81,7 @@ private:
     void finishProbe(std::unique_ptr<PackageTool> tool);
     void startListRun(PackageTool::ListKind kind, bool intoPane = true);
     ToolOutput runOutput(int exitCode) const;
-    void showOutcome(const OutcomeMessage &message);
+    void showOutcome(const BoxWords &message);
     void startIpkg(Run kind, const QStringList &arguments);
     void startPreview(const QStringList &names, bool all, const QList<PackageUpgrade> &known);
     void startRun(Run kind, const QString &program, const QStringList &arguments);

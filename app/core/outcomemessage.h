@@ -1,9 +1,9 @@
 #pragma once
 
+#include "boxwords.h"
 #include "operationverdict.h"
 #include "packagetool.h"
 
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -17,20 +17,12 @@ public:
     static constexpr int quotedLines = 5;
     static constexpr int quotedLength = 120;
 
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString title;
-    QString text;
-
-    // No box at all.
-    bool isEmpty() const { return title.isEmpty(); }
-
-    static OutcomeMessage forOperation(PackageTool::Operation operation,
-                                       const OperationVerdict &verdict);
+    static BoxWords forOperation(PackageTool::Operation operation, const OperationVerdict &verdict);
     // Empty for an update that succeeded: its reload and the pane say so.
-    static OutcomeMessage forUpdate(const OperationVerdict &verdict);
+    static BoxWords forUpdate(const OperationVerdict &verdict);
     // Empty for a list run that succeeded.
-    static OutcomeMessage forList(const OperationVerdict &verdict);
-    static OutcomeMessage nothingSelected(PackageTool::Operation operation);
+    static BoxWords forList(const OperationVerdict &verdict);
+    static BoxWords nothingSelected(PackageTool::Operation operation);
 
     // The pane's line on which tool was found, or that none was.
     static QString toolLine(const PackageTool &tool);
@@ -45,7 +37,6 @@ public:
     static QStringList quoted(const QStringList &toolLines);
 
 private:
-    static OutcomeMessage box(QMessageBox::Icon icon, const QString &title, const QString &text);
     // The part of a failure box that tells why, in the tool's words.
     static QString toolSaid(const OperationVerdict &verdict);
 };

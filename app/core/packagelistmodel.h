@@ -26,6 +26,10 @@ public:
         // row's accessible description; nothing for a source entry.
         PackageMarksRole = Qt::UserRole + 1,
     };
+    // A row longer than this many characters is shown cut, with a mark; its entry keeps the
+    // whole line. No package line comes near it, and laying out megabytes of text for one row
+    // would stall the window at every paint.
+    static constexpr int shownRowLength = 8192;
 
     using QAbstractListModel::QAbstractListModel;
 

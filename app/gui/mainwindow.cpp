@@ -2,6 +2,7 @@
 #include "barclearance.h"
 #include "bottombarwidget.h"
 #include "devicepaths.h"
+#include "fontadvances.h"
 #include "listpager.h"
 #include "messageboxstyler.h"
 #include "outcomemessage.h"
@@ -11,6 +12,7 @@
 #include "sourceswitchbox.h"
 #include "ui_mainwindow.h"
 #include "widescrollbarstyle.h"
+#include "wordsbox.h"
 
 #include <QCloseEvent>
 #include <QDataStream>
@@ -84,7 +86,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     QFont listFont = ui->listWidget_main->font();
     listFont.setKerning(false);
     ui->listWidget_main->setFont(listFont);
-    packageFilter.setFont(listFont);
+    packageFilter.setAdvances(FontAdvances::of(listFont));
     // Wide enough to be held with a pen.
     WideScrollBarStyle::widen(ui->listWidget_main);
     WideScrollBarStyle::widen(ui->plainTextEdit_output);
@@ -157,6 +159,17 @@ void MainWindow::OnLoad()
         startProbe();
     else
         startBootstrap();
+}
+
+void MainWindow::closeOnSignal()
+{
+    // Each signal is a close request; the window does not stack its boxes for repeats.
+    close();
+    // The window stays open while a package operation runs, and ends the program itself once
+    // the run is over. Once it is closed, every event loop ends, those of open message boxes
+    // too.
+    if (!isVisible())
+        QCoreApplication::exit(0);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -476,16 +489,10 @@ ToolOutput MainWindow::runOutput(int exitCode) const
     return {ipkgProcess.outputLines(), ipkgProcess.errorLines(), exitCode};
 }
 
-void MainWindow::showOutcome(const OutcomeMessage &message)
+void MainWindow::showOutcome(const BoxWords &message)
 {
-    if (message.isEmpty())
-        return;
-    if (message.icon == QMessageBox::Critical)
-        QMessageBox::critical(this, message.title, message.text, QMessageBox::Ok,
-                              QMessageBox::NoButton);
-    else
-        QMessageBox::information(this, message.title, message.text, QMessageBox::Ok,
-                                 QMessageBox::NoButton);
+    if (!message.isEmpty())
+        WordsBox::exec(this, message);
 }
 
 void MainWindow::startListRun(PackageTool::ListKind kind, bool intoPane)
@@ -779,8 +786,10 @@ void MainWindow::startPreview(const QStringList &names, bool all,
 void MainWindow::previewFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     disconnectFinished();
+    const CommandPreview trial =
+        preview.read(runOutput(exitCode), exitStatus == QProcess::CrashExit);
     const OperationPreview::Answer answer =
-        preview.ask(this, runOutput(exitCode), exitStatus == QProcess::CrashExit);
+        OperationPreview::answer(trial, WordsBox::exec(this, trial.question()));
     // Nothing starts behind a window that was closed while the question was open.
     if (answer == OperationPreview::Answer::GoOn && isVisible()) {
         // The pane shows the real run's output, as it would have without the question.

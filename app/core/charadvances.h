@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QStringView>
 
 #include <array>
-#include <optional>
+#include <functional>
 
 // Widths of single-line text in one font, summed from a table of per-character advances, so
 // that measuring a line is one table lookup per character. The sum is never narrower than
@@ -14,9 +12,14 @@
 class CharAdvances
 {
 public:
+    // The exact width of a text in whole pixels, rounded up, as the font lays it out.
+    using ExactWidth = std::function<int(QStringView)>;
+
     // Measures nothing: every width is 0.
     CharAdvances() = default;
-    explicit CharAdvances(const QFont &font);
+    // LATIN1 are the advances of the Latin-1 characters in 1/64 pixels, rounded up; the
+    // window measures them in its font (FontAdvances).
+    CharAdvances(const std::array<quint32, 256> &latin1, ExactWidth exactWidth);
 
     // The advance of a Latin-1 character in 1/64 pixels, rounded up.
     quint32 latin1Advance(uchar c) const { return m_latin1[c]; }
@@ -29,5 +32,5 @@ public:
 
 private:
     std::array<quint32, 256> m_latin1{};
-    std::optional<QFontMetricsF> m_metrics;
+    ExactWidth m_exactWidth;
 };

@@ -1,8 +1,6 @@
 #include "terminationsignals.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -29,7 +27,7 @@ void onSignal(int signalNumber)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QWidget *window) : m_window(window), m_notifier(nullptr)
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent), m_notifier(nullptr)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalSocket) != 0) {
         qWarning("No socket for the termination signals: they end the program at once.");
@@ -66,11 +64,5 @@ void TerminationSignals::takeSignal()
     unsigned char byte = 0;
     if (::read(signalSocket[0], &byte, 1) != 1)
         return;
-    // Each signal is a close request; the window does not stack its boxes for repeats.
-    m_window->close();
-    // The window stays open while a package operation runs, and ends the program itself once
-    // the run is over. Once it is closed, every event loop ends, those of open message boxes
-    // too.
-    if (!m_window->isVisible())
-        QCoreApplication::exit(0);
+    emit received();
 }

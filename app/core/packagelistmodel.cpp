@@ -1,7 +1,5 @@
 #include "packagelistmodel.h"
 
-#include "packagelistdelegate.h"
-
 void PackageListModel::setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows)
 {
     beginResetModel();
@@ -39,8 +37,7 @@ PackageMarks::State PackageListModel::marksOf(int row) const
 {
     if (!m_marks)
         return PackageMarks::State::NotInstalled;
-    return m_marks->stateOfLine(
-        m_lines->line(m_rows.at(row), PackageListDelegate::shownRowLength + 1));
+    return m_marks->stateOfLine(m_lines->line(m_rows.at(row), shownRowLength + 1));
 }
 
 void PackageListModel::setSourcesCheckable(bool on)
@@ -91,7 +88,7 @@ QVariant PackageListModel::data(const QModelIndex &index, int role) const
         // A row is drawn cut after so many characters; no more of a long line is decoded
         // for it, and one more shows the delegate that it is cut.
         if (!m_showsSources)
-            return m_lines->line(m_rows.at(index.row()), PackageListDelegate::shownRowLength + 1);
+            return m_lines->line(m_rows.at(index.row()), shownRowLength + 1);
         return entryText(index.row());
     case Qt::CheckStateRole:
         if (m_showsSources)

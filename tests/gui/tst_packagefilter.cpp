@@ -1,6 +1,7 @@
 // The search filter finds exactly the lines that QString::indexOf finds ignoring case,
 // whatever texts were searched for before.
 
+#include "fontadvances.h"
 #include "packagefilter.h"
 #include "packagelines.h"
 
@@ -124,7 +125,7 @@ void tst_PackageFilter::findsWhatCaseInsensitiveSearchFinds()
     const QStringList &shown =
         QByteArray(QTest::currentDataTag()).startsWith("latin-1") ? latin1Lines : lines;
     PackageFilter filter;
-    filter.setFont(listFont());
+    filter.setAdvances(FontAdvances::of(listFont()));
     filter.setLines(shown);
     for (const QString &text : typed)
         QCOMPARE(filter.matching(text), plainMatches(shown, text));
@@ -185,7 +186,7 @@ void tst_PackageFilter::widestMatchIsWidestInPixels()
     const QStringList shown{"short - 1", "ii - 1 - " + QString(80, 'i'), "",
                             "WW - 1 - " + QString(45, 'W'), "mid - 2 - iWiW"};
     PackageFilter filter;
-    filter.setFont(listFont());
+    filter.setAdvances(FontAdvances::of(listFont()));
     filter.setLines(shown);
     const QStringList found = filter.matching(text);
     QCOMPARE(found, plainMatches(shown, text));
@@ -232,7 +233,7 @@ void tst_PackageFilter::widthIsNeverNarrowerThanDrawn()
     QFETCH(QString, line);
 
     PackageFilter filter;
-    filter.setFont(listFont());
+    filter.setAdvances(FontAdvances::of(listFont()));
     filter.setLines({line});
     filter.matching(QString());
     QCOMPARE(filter.widestMatch(), 0);
@@ -267,7 +268,7 @@ void tst_PackageFilter::outputInPiecesGivesTheRunsLines()
     QFETCH(QByteArray, output);
     QFETCH(QStringList, expected);
 
-    const CharAdvances advances(listFont());
+    const CharAdvances advances = FontAdvances::of(listFont());
     PackageLines whole(advances);
     whole.setLines(expected);
     // Every split into two pieces, and one piece a byte.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandpreview.h"
 #include "packagetool.h"
 #include "packageupgrade.h"
 #include "tooloutput.h"
@@ -8,11 +9,9 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-
 // The trial run before an install, remove or upgrade and the question that follows it. The
 // tool is first asked what the command would do without doing it (arguments()); once that run
-// has ended, ask() shows what it said (CommandPreview's box) and tells the window whether the
+// has ended, read() tells what it said (CommandPreview's question) and answer() whether the
 // real run goes on. The command is held meanwhile, so that the real run gets exactly the
 // arguments it would have had without the question (realArguments()).
 class OperationPreview
@@ -34,9 +33,11 @@ public:
     QStringList arguments(const PackageTool &tool) const;
     QStringList realArguments(const PackageTool &tool) const;
 
-    // Shows the question for what the trial run printed and returns the answer. A trial that
-    // crashed has failed, and the box says so.
-    Answer ask(QWidget *parent, const ToolOutput &run, bool crashed) const;
+    // What the trial run printed, read: its question() is what the user is asked. A trial
+    // that crashed has failed, and the question says so.
+    CommandPreview read(const ToolOutput &run, bool crashed) const;
+    // What the button chosen in that question (an index into its buttons, -1 for none) means.
+    static Answer answer(const CommandPreview &trial, int chosenButton);
 
     // The pane's last line when the user chose not to go on: the trial's lines above it name
     // changes that were not made.

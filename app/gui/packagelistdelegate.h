@@ -1,5 +1,7 @@
 #pragma once
 
+#include "packagelistmodel.h"
+
 #include <QStyledItemDelegate>
 
 // Draws the package list as the default delegate does, with room at the start of each package
@@ -27,10 +29,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 
-    // A row longer than this many characters is drawn cut, with a mark; its entry keeps the
-    // whole line. No package line comes near it, and laying out megabytes of text for one row
-    // would stall the window at every paint.
-    static constexpr int shownRowLength = 8192;
+    // A row longer than the model's shownRowLength is drawn cut, with a mark.
+    static constexpr int shownRowLength = PackageListModel::shownRowLength;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

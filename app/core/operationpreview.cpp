@@ -1,5 +1,4 @@
 #include "operationpreview.h"
-#include "commandpreview.h"
 
 void OperationPreview::begin(PackageTool::Operation operation, const QStringList &names, bool all,
                              const QList<PackageUpgrade> &known)
@@ -20,8 +19,7 @@ QStringList OperationPreview::realArguments(const PackageTool &tool) const
     return tool.operationArguments(m_operation, m_names);
 }
 
-OperationPreview::Answer OperationPreview::ask(QWidget *parent, const ToolOutput &run,
-                                               bool crashed) const
+CommandPreview OperationPreview::read(const ToolOutput &run, bool crashed) const
 {
     CommandPreview::Command command = CommandPreview::Command::Install;
     switch (m_operation) {
@@ -43,10 +41,16 @@ OperationPreview::Answer OperationPreview::ask(QWidget *parent, const ToolOutput
     // The question names what the user chose: one package, or every package for an upgrade
     // of all, whatever names the tool was given for it.
     const QString named = m_all ? QString() : m_names.join(QStringLiteral(", "));
-    const CommandPreview preview(command, named, run.lines, errorLines, exitCode, m_known);
-    const bool goOn = preview.ask(parent);
-    if (preview.outcome() == CommandPreview::Outcome::NothingToDo)
+    return CommandPreview(command, named, run.lines, errorLines, exitCode, m_known);
+}
+
+OperationPreview::Answer OperationPreview::answer(const CommandPreview &trial, int chosenButton)
+{
+    if (trial.outcome() == CommandPreview::Outcome::NothingToDo)
         return Answer::NothingToDo;
+    const BoxWords question = trial.question();
+    const bool goOn = chosenButton >= 0 && chosenButton < question.buttons.size() &&
+                      question.buttons.at(chosenButton).role == BoxWords::Role::Accept;
     return goOn ? Answer::GoOn : Answer::Cancel;
 }
 

@@ -15,16 +15,6 @@ QString cut(const QString &line, int length)
 
 } // namespace
 
-OutcomeMessage OutcomeMessage::box(QMessageBox::Icon icon, const QString &title,
-                                   const QString &text)
-{
-    OutcomeMessage message;
-    message.icon = icon;
-    message.title = title;
-    message.text = text;
-    return message;
-}
-
 QStringList OutcomeMessage::quoted(const QStringList &toolLines)
 {
     // " * name: text", or " * text".
@@ -53,8 +43,8 @@ QString OutcomeMessage::toolSaid(const OperationVerdict &verdict)
     return QStringLiteral("\n\nThe package tool said:\n") + lines.join(QLatin1Char('\n'));
 }
 
-OutcomeMessage OutcomeMessage::forOperation(PackageTool::Operation operation,
-                                            const OperationVerdict &verdict)
+BoxWords OutcomeMessage::forOperation(PackageTool::Operation operation,
+                                      const OperationVerdict &verdict)
 {
     switch (verdict.outcome) {
     case OperationVerdict::Outcome::Succeeded: {
@@ -76,7 +66,7 @@ OutcomeMessage OutcomeMessage::forOperation(PackageTool::Operation operation,
                          .arg(kept.file, kept.newDefault);
         if (!notes.isEmpty())
             text += QStringLiteral("\n\n") + notes.join(QLatin1Char('\n'));
-        return box(QMessageBox::Information, QStringLiteral("Ipkg Completed!"), text);
+        return BoxWords::information(QStringLiteral("Ipkg Completed!"), text);
     }
     case OperationVerdict::Outcome::NothingChanged: {
         QStringList lines = quoted(verdict.toolLines);
@@ -85,42 +75,44 @@ OutcomeMessage OutcomeMessage::forOperation(PackageTool::Operation operation,
                           ? QStringLiteral("There was nothing to upgrade: the packages are up "
                                            "to date.")
                           : QStringLiteral("The package tool made no change."));
-        return box(QMessageBox::Information, QStringLiteral("Nothing Changed"),
-                   lines.join(QLatin1Char('\n')));
+        return BoxWords::information(QStringLiteral("Nothing Changed"),
+                                     lines.join(QLatin1Char('\n')));
     }
     case OperationVerdict::Outcome::Failed:
         break;
     }
-    return box(QMessageBox::Critical, QStringLiteral("Ipkg failed!"),
-               QStringLiteral("Ipkg did not respond as expected.\n Packages may not be installed "
-                              "correctly.") +
-                   toolSaid(verdict));
+    return BoxWords::critical(
+        QStringLiteral("Ipkg failed!"),
+        QStringLiteral("Ipkg did not respond as expected.\n Packages may not be installed "
+                       "correctly.") +
+            toolSaid(verdict));
 }
 
-OutcomeMessage OutcomeMessage::forUpdate(const OperationVerdict &verdict)
+BoxWords OutcomeMessage::forUpdate(const OperationVerdict &verdict)
 {
     if (verdict.succeeded())
         return {};
-    return box(QMessageBox::Critical, unknownErrorTitle,
-               unexpectedOutput + QStringLiteral("Package data may not be updated.") +
-                   toolSaid(verdict));
+    return BoxWords::critical(
+        unknownErrorTitle,
+        unexpectedOutput + QStringLiteral("Package data may not be updated.") + toolSaid(verdict));
 }
 
-OutcomeMessage OutcomeMessage::forList(const OperationVerdict &verdict)
+BoxWords OutcomeMessage::forList(const OperationVerdict &verdict)
 {
     if (verdict.succeeded())
         return {};
-    return box(QMessageBox::Critical, unknownErrorTitle,
-               unexpectedOutput + QStringLiteral("Unable to get package list.") +
-                   toolSaid(verdict));
+    return BoxWords::critical(unknownErrorTitle, unexpectedOutput +
+                                                     QStringLiteral("Unable to get package list.") +
+                                                     toolSaid(verdict));
 }
 
-OutcomeMessage OutcomeMessage::nothingSelected(PackageTool::Operation operation)
+BoxWords OutcomeMessage::nothingSelected(PackageTool::Operation operation)
 {
     const QString command = operation == PackageTool::Operation::Remove ? QStringLiteral("Remove")
                                                                         : QStringLiteral("Install");
-    return box(QMessageBox::Information, QStringLiteral("No Package Selected"),
-               QStringLiteral("Select a package in the list first, then tap %1.").arg(command));
+    return BoxWords::information(
+        QStringLiteral("No Package Selected"),
+        QStringLiteral("Select a package in the list first, then tap %1.").arg(command));
 }
 
 QString OutcomeMessage::toolLine(const PackageTool &tool)

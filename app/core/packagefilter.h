@@ -20,8 +20,8 @@
 class PackageFilter
 {
 public:
-    // The font that lines set from now on are measured in.
-    void setFont(const QFont &font);
+    // How lines set from now on are measured: in the font they are shown in.
+    void setAdvances(const CharAdvances &advances);
     const CharAdvances &advances() const { return m_advances; }
 
     void setLines(std::shared_ptr<const PackageLines> lines);

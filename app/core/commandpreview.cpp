@@ -2,13 +2,9 @@
 
 #include "operationverdict.h"
 
-#include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -333,30 +329,19 @@ QString CommandPreview::cancelText() const
     return m_outcome == Outcome::NothingToDo ? QStringLiteral("Close") : QStringLiteral("Cancel");
 }
 
-QMessageBox *CommandPreview::createQuestionBox(QWidget *parent) const
+BoxWords CommandPreview::question() const
 {
-    const QMessageBox::Icon icon = m_outcome == Outcome::Changes  ? QMessageBox::Question
-                                   : m_outcome == Outcome::Failed ? QMessageBox::Warning
-                                                                  : QMessageBox::Information;
-    auto *box = new QMessageBox(icon, title(), text(), QMessageBox::NoButton, parent);
-    // Names and the tool's lines are shown as they are, never read as markup.
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(informativeText());
-    // The box applies its text format to the main text only; the informative text has a
-    // label of its own.
-    if (auto *informative = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-        informative->setTextFormat(Qt::PlainText);
+    BoxWords words;
+    words.icon = m_outcome == Outcome::Changes  ? BoxWords::Icon::Question
+                 : m_outcome == Outcome::Failed ? BoxWords::Icon::Warning
+                                                : BoxWords::Icon::Information;
+    words.title = title();
+    words.text = text();
+    words.informativeText = informativeText();
     if (!acceptText().isEmpty())
-        box->addButton(acceptText(), QMessageBox::AcceptRole);
-    QPushButton *cancel = box->addButton(cancelText(), QMessageBox::RejectRole);
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
-    return box;
-}
-
-bool CommandPreview::ask(QWidget *parent) const
-{
-    const std::unique_ptr<QMessageBox> box(createQuestionBox(parent));
-    box->exec();
-    return box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+        words.addButton(acceptText(), BoxWords::Role::Accept);
+    // Cancel (or Close) is what Enter and Escape give.
+    words.defaultButton = words.escapeButton =
+        words.addButton(cancelText(), BoxWords::Role::Reject);
+    return words;
 }

@@ -47,8 +47,8 @@ void tst_OutcomeMessage::operation_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    const int information = QMessageBox::Information;
-    const int critical = QMessageBox::Critical;
+    const int information = int(BoxWords::Icon::Information);
+    const int critical = int(BoxWords::Icon::Critical);
     QTest::addRow("installed") << Operation::Install << verdictOf(Outcome::Succeeded) << information
                                << "Ipkg Completed!"
                                << "Packages succesfully installed.";
@@ -131,7 +131,7 @@ void tst_OutcomeMessage::operation()
     QFETCH(QString, title);
     QFETCH(QString, text);
 
-    const OutcomeMessage message = OutcomeMessage::forOperation(operation, verdict);
+    const BoxWords message = OutcomeMessage::forOperation(operation, verdict);
     QVERIFY(!message.isEmpty());
     QCOMPARE(int(message.icon), icon);
     QCOMPARE(message.title, title);
@@ -145,14 +145,14 @@ void tst_OutcomeMessage::updateAndList()
 
     const OperationVerdict missing = verdictOf(
         Outcome::Failed, {" * opkg_download_file: //feeds/gone/Packages.gz: No such file."}, 1);
-    const OutcomeMessage update = OutcomeMessage::forUpdate(missing);
-    QCOMPARE(update.icon, QMessageBox::Critical);
+    const BoxWords update = OutcomeMessage::forUpdate(missing);
+    QCOMPARE(update.icon, BoxWords::Icon::Critical);
     QCOMPARE(update.title, "Ipkg Unknown Error");
     QCOMPARE(update.text, "The output from ipkg was unexpected and could not be understood.  "
                           "Package data may not be updated.\n\nThe package tool said:\n"
                           "//feeds/gone/Packages.gz: No such file.");
-    const OutcomeMessage list = OutcomeMessage::forList(missing);
-    QCOMPARE(list.icon, QMessageBox::Critical);
+    const BoxWords list = OutcomeMessage::forList(missing);
+    QCOMPARE(list.icon, BoxWords::Icon::Critical);
     QCOMPARE(list.title, "Ipkg Unknown Error");
     QCOMPARE(list.text, "The output from ipkg was unexpected and could not be understood.  "
                         "Unable to get package list.\n\nThe package tool said:\n"
@@ -161,8 +161,8 @@ void tst_OutcomeMessage::updateAndList()
 
 void tst_OutcomeMessage::nothingSelected()
 {
-    const OutcomeMessage install = OutcomeMessage::nothingSelected(Operation::Install);
-    QCOMPARE(install.icon, QMessageBox::Information);
+    const BoxWords install = OutcomeMessage::nothingSelected(Operation::Install);
+    QCOMPARE(install.icon, BoxWords::Icon::Information);
     QCOMPARE(install.title, "No Package Selected");
     QCOMPARE(install.text, "Select a package in the list first, then tap Install.");
     QCOMPARE(OutcomeMessage::nothingSelected(Operation::Remove).text,

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "boxwords.h"
 #include "packageupgrade.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QMessageBox;
-class QWidget;
 
 // What an install, remove or upgrade would do, read from a dry run of it (the classic tool's
 // `-noaction`, opkg's `--noaction`), which prints the lines of the real run and changes
@@ -49,11 +47,9 @@ public:
     QString acceptText() const;
     QString cancelText() const;
 
-    // A modal question box with those words: the accept button (when there is one) and
-    // Cancel, Cancel the default and the answer to Escape. The caller owns the box.
-    QMessageBox *createQuestionBox(QWidget *parent) const;
-    // Shows that box and tells whether the command should go on.
-    bool ask(QWidget *parent) const;
+    // The question with those words: the accept button (when there is one) and Cancel,
+    // Cancel the default and the answer to Escape. Going on is the Accept role's button.
+    BoxWords question() const;
 
     // At most this many names are listed; more are cut with "…" and counted.
     static constexpr int namesShown = 5;
