@@ -29,6 +29,8 @@ public:
     // Indexes into buttons; -1 leaves the choice to the box.
     int defaultButton = -1;
     int escapeButton = -1;
+    // A box of its own, not over the window: about the process rather than the window's work.
+    bool standsAlone = false;
 
     // No box at all.
     bool isEmpty() const { return title.isEmpty(); }

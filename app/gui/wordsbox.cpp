@@ -28,7 +28,7 @@ QMessageBox::ButtonRole roleOf(BoxWords::Role role)
 QMessageBox *WordsBox::create(QWidget *parent, const BoxWords &words)
 {
     auto *box = new QMessageBox(QMessageBox::Icon(words.icon), words.title, words.text,
-                                QMessageBox::NoButton, parent);
+                                QMessageBox::NoButton, words.standsAlone ? nullptr : parent);
     // Names and the tool's lines are shown as they are, never read as markup.
     box->setTextFormat(Qt::PlainText);
     if (!words.informativeText.isEmpty()) {

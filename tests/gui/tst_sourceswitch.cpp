@@ -4,7 +4,6 @@
 
 #include "appfixture.h"
 #include "immutableflag.h"
-#include "sourceswitchbox.h"
 
 #include <QScrollBar>
 #include <QtTest>

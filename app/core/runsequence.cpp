@@ -1,0 +1,629 @@
+#include "runsequence.h"
+
+#include "boxwords.h"
+#include "devicepaths.h"
+#include "outcomemessage.h"
+#include "runwords.h"
+
+#include <QFile>
+#include <QScopedValueRollback>
+
+#include <utility>
+
+namespace {
+
+const QString noInstalledText = QStringLiteral("No packages are installed.");
+const QString noListsText = QStringLiteral("No package lists yet: tap Update.");
+
+// A package operation or an update must not be cut short; every other run may.
+bool changesPackages(RunSequence::Step step)
+{
+    return step == RunSequence::Step::Operating || step == RunSequence::Step::Updating;
+}
+
+} // namespace
+
+RunSequence::RunSequence(RunHost &host, QObject *parent)
+    : QObject(parent), m_host(host),
+      queries(ipkgProcess, listLoader,
+              [this](const QStringList &arguments) {
+                  startIpkg(m_step == Step::ReadingDetails ? Step::ReadingDetails : Step::Querying,
+                            arguments);
+              }),
+      packageTool(PackageTool::unrecognised())
+{
+    // The form's own state before the start: the modes, and the commands of the list of all.
+    m_controls = {true, {true, true, false, true, false}};
+    connect(&ipkgProcess, &ToolRun::finished, this, &RunSequence::runFinished);
+    connect(&ipkgProcess, &ToolRun::errorOccurred, this, &RunSequence::processError);
+    connect(&ipkgProcess, &ToolRun::paneText, this, &RunSequence::forwardPaneText);
+    connect(&ipkgProcess, &ToolRun::stopped, this, &RunSequence::runStopped);
+    connect(&queries, &PackageQueries::marksChanged, this, &RunSequence::marksChanged);
+    connect(&queries, &PackageQueries::settled, this, &RunSequence::listSettled);
+    connect(&queries, &PackageQueries::detailsRead, this,
+            [this](const PackageDetails &details, PackageMarks::State state) {
+                m_step = Step::Idle;
+                giveControlsBack();
+                emit detailsRead(details, state);
+            });
+
+    probeTimer.setSingleShot(true);
+    connect(&probeTimer, &QTimer::timeout, this, [this] {
+        if (m_step == Step::Probing && isRunning())
+            ipkgProcess.stop(ToolRun::StopReason::User);
+    });
+}
+
+RunSequence::~RunSequence()
+{
+    end();
+}
+
+void RunSequence::end()
+{
+    disconnect(&ipkgProcess, nullptr, this, nullptr);
+    ipkgProcess.end();
+}
+
+bool RunSequence::canPassBack(const QString &name)
+{
+    // The text was read as UTF-8, so a byte that was no UTF-8 stands as U+FFFD and cannot be
+    // given back. White space and control characters would not survive the tool's own
+    // parsing, and a leading "-" would be read as one of its options.
+    if (name.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar c : name) {
+        if (c == QChar::ReplacementCharacter || c.isSpace() || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+// ---- Controls and the pane ----
+
+void RunSequence::setControls(const Controls &controls)
+{
+    if (controls == m_controls)
+        return;
+    m_controls = controls;
+    emit controlsChanged();
+}
+
+void RunSequence::beginCommand()
+{
+    controlsOff();
+}
+
+void RunSequence::controlsOff()
+{
+    setControls({false, {false, false, false, false, false}});
+}
+
+void RunSequence::offerQuit()
+{
+    Controls controls = m_controls;
+    controls.commands[Quit] = true;
+    setControls(controls);
+}
+
+void RunSequence::giveControlsBack()
+{
+    // With no package tool yet, there is nothing to list and nothing to run.
+    if (m_step == Step::Bootstrapping) {
+        setControls({false, {true, false, false, false, false}});
+        return;
+    }
+    // All packages offer Quit, Install and Update; installed packages all five; the sources
+    // Quit alone.
+    switch (m_mode) {
+    case Mode::All:
+        setControls({true, {true, true, false, true, false}});
+        break;
+    case Mode::Installed:
+        setControls({true, {true, true, true, true, true}});
+        break;
+    case Mode::Sources:
+        setControls({true, {true, false, false, false, false}});
+        break;
+    }
+}
+
+void RunSequence::appendPaneLine(const QString &line)
+{
+    m_runStartsNewLine = false;
+    emit paneLine(line);
+}
+
+void RunSequence::forwardPaneText(const QString &text)
+{
+    // The probe's answer is told in the program's own words, and the queries' output and the
+    // list read after a command stay out of the pane.
+    if (m_step == Step::Probing || m_step == Step::Querying || m_step == Step::ReadingDetails ||
+        (m_step == Step::Listing && m_listPurpose != ListPurpose::Start &&
+         m_listPurpose != ListPurpose::Switch))
+        return;
+    emit paneText(text, std::exchange(m_runStartsNewLine, false));
+}
+
+void RunSequence::show(const BoxWords &words)
+{
+    if (!words.isEmpty())
+        m_host.showBox(words);
+}
+
+ToolOutput RunSequence::runOutput(int exitCode) const
+{
+    return {ipkgProcess.outputLines(), ipkgProcess.errorLines(), exitCode};
+}
+
+// ---- Runs ----
+
+void RunSequence::startIpkg(Step step, const QStringList &arguments)
+{
+    startRun(step, DevicePaths::ipkg(), arguments);
+}
+
+void RunSequence::startRun(Step step, const QString &program, const QStringList &arguments)
+{
+    // A start while a run is under way is refused by the process object; that run stays
+    // what it is.
+    if (!isRunning()) {
+        m_step = step;
+        m_runStartsNewLine = true;
+    }
+    ipkgProcess.start(program, arguments);
+    // Every run can be left: a list or the bootstrap at once, a package operation by asking.
+    offerQuit();
+}
+
+void RunSequence::runFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    switch (m_step) {
+    case Step::Probing:
+        finishProbe(exitStatus == QProcess::CrashExit
+                        ? PackageTool::unrecognised()
+                        : PackageTool::recognise(runOutput(exitCode)));
+        break;
+    case Step::Listing:
+        listFinished(exitCode, exitStatus);
+        break;
+    case Step::Upgradable:
+        upgradableFinished(exitCode, exitStatus);
+        break;
+    case Step::Trial:
+        trialFinished(exitCode, exitStatus);
+        break;
+    case Step::Operating:
+        ipkgFinished(exitCode, exitStatus);
+        break;
+    case Step::Updating:
+        updateFinished(exitCode, exitStatus);
+        break;
+    case Step::Bootstrapping:
+        installFinished(exitCode, exitStatus);
+        break;
+    case Step::Querying:
+    case Step::ReadingDetails:
+        // The queries take their own runs' ends.
+    case Step::Idle:
+        break;
+    }
+}
+
+void RunSequence::processError(QProcess::ProcessError error)
+{
+    if (m_step == Step::Probing) {
+        // No error of its own: the tool is then unknown, and the list run that follows reports
+        // what is wrong with it. Only a failed start sends no end of the run.
+        if (error == QProcess::FailedToStart)
+            QTimer::singleShot(0, this, [this] {
+                if (m_step == Step::Probing)
+                    finishProbe(PackageTool::unrecognised());
+            });
+        return;
+    }
+    // A query's failure only leaves its marks or details out; one that never started sends
+    // no end of its run.
+    if (m_step == Step::Querying || m_step == Step::ReadingDetails) {
+        if (error == QProcess::FailedToStart) {
+            queries.abort();
+            m_step = Step::Idle;
+            giveControlsBack();
+        }
+        return;
+    }
+    show(RunWords::processError(error));
+    // A run that never started sends no end of its run, so nothing else would give the
+    // controls back. (A crash is followed by the end of its run, which does.)
+    if (error == QProcess::FailedToStart) {
+        if (m_step != Step::Bootstrapping)
+            m_step = Step::Idle;
+        if (!closeIfQuitWaited())
+            giveControlsBack();
+    }
+}
+
+void RunSequence::runStopped(ToolRun::StopReason reason)
+{
+    listLoader.stop();
+    queries.abort();
+    if (m_step == Step::Probing) {
+        finishProbe(PackageTool::unrecognised());
+        return;
+    }
+    const bool outputCap = reason == ToolRun::StopReason::OutputCap;
+    appendPaneLine(RunWords::stoppedLine(outputCap));
+    show(outputCap ? RunWords::tooMuchOutput() : RunWords::stopped());
+    const Step stoppedStep = std::exchange(m_step, Step::Idle);
+    if (closeIfQuitWaited())
+        return;
+    // Packages may have changed in part: the list shows what is there now, with the stopped
+    // run's output still in view.
+    if (changesPackages(stoppedStep)) {
+        reload(ListPurpose::Reload);
+        return;
+    }
+    m_step = stoppedStep == Step::Bootstrapping ? stoppedStep : Step::Idle;
+    giveControlsBack();
+}
+
+bool RunSequence::closeIfQuitWaited()
+{
+    if (!std::exchange(m_quitRequested, false))
+        return false;
+    m_host.closeWindow();
+    return true;
+}
+
+bool RunSequence::requestClose()
+{
+    // Ending the tool halfway through a package operation could break its package database,
+    // unless it has gone silent and the user chooses to stop it.
+    if (!changesPackages(m_step) || !isRunning()) {
+        // A list run or the bootstrap ends with the window, with everything it started.
+        ipkgProcess.end();
+        return true;
+    }
+    // Quit stays offered for as long as the tool works, and the request stands: the window
+    // closes once the run is over and its box has been dismissed.
+    offerQuit();
+    m_quitRequested = true;
+    // A request repeated while the box is open (a second signal, say) adds no box.
+    if (m_asking)
+        return false;
+    const QScopedValueRollback<bool> asking(m_asking, true);
+    if (ipkgProcess.isSilent() && !ipkgProcess.isStopping()) {
+        const int answer = m_host.showBox(RunWords::mayBeStuck(ToolRun::silenceThreshold()));
+        // The tool may have ended while the box was open.
+        if (answer == RunWords::stopButton && changesPackages(m_step) && isRunning())
+            ipkgProcess.stop(ToolRun::StopReason::User);
+        return false;
+    }
+    show(RunWords::pleaseWait());
+    return false;
+}
+
+// ---- The start: which tool, then its list ----
+
+void RunSequence::start()
+{
+    // Until the first list or the bootstrap is done, only Quit is offered: a command given now
+    // would take the run over.
+    setControls({false, {true, false, false, false, false}});
+    if (QFile::exists(DevicePaths::ipkg())) {
+        startProbe();
+        return;
+    }
+    show(RunWords::connectFirst());
+    // The window may have been closed behind the box (Quit from a key): then nothing starts.
+    if (!m_host.isOpen())
+        return;
+    // No list can be shown before the tool is there; a list run would also take over the one
+    // process the script runs in.
+    startRun(Step::Bootstrapping, QStringLiteral("/bin/sh"), {DevicePaths::bootstrapScript()});
+}
+
+void RunSequence::startProbe()
+{
+    startIpkg(Step::Probing, PackageTool::probeArguments());
+    probeTimer.start(PackageTool::probeTimeLimit());
+}
+
+void RunSequence::finishProbe(std::unique_ptr<PackageTool> tool)
+{
+    probeTimer.stop();
+    m_step = Step::Idle;
+    packageTool = std::move(tool);
+    queries.setTool(packageTool.get());
+    m_toolLine = OutcomeMessage::toolLine(*packageTool);
+    appendPaneLine(m_toolLine);
+    startList(ListPurpose::Start);
+}
+
+void RunSequence::installFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    giveControlsBack();
+    if (exitStatus == QProcess::CrashExit) {
+        show(RunWords::bootstrapCrashed());
+        return;
+    }
+    // The script's output, left in the pane, tells what went wrong; the user can only quit.
+    if (exitCode != 0) {
+        show(RunWords::bootstrapFailed(exitCode));
+        return;
+    }
+    show(RunWords::restart());
+    m_host.closeWindow();
+}
+
+// ---- Lists ----
+
+void RunSequence::showMode(Mode mode)
+{
+    // The modes are offered only while nothing runs.
+    if (isRunning())
+        return;
+    m_mode = mode;
+    reload(ListPurpose::Switch);
+}
+
+void RunSequence::reload(ListPurpose purpose)
+{
+    controlsOff();
+    // The reload after a command keeps that command's output, which tells what it did, in view
+    // until the next command; its list goes to the list alone.
+    if (purpose == ListPurpose::Switch)
+        emit paneCleared();
+    if (m_mode == Mode::Sources) {
+        m_step = Step::Idle;
+        m_listPurpose = purpose;
+        emit sourcesChanged();
+        queries.followList(PackageQueries::View::Sources, nullptr);
+        return;
+    }
+    startList(purpose);
+}
+
+void RunSequence::startList(ListPurpose purpose)
+{
+    if (!isRunning()) {
+        m_listPurpose = purpose;
+        listLoader.start(packageFilter.advances());
+    }
+    startIpkg(Step::Listing, packageTool->listArguments(m_mode == Mode::Installed
+                                                            ? PackageTool::ListKind::Installed
+                                                            : PackageTool::ListKind::All));
+}
+
+void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        listLoader.stop();
+        m_step = Step::Idle;
+        show(RunWords::listCrashed());
+        // Not a dead end: another list can be chosen, or a command given.
+        giveControlsBack();
+        return;
+    }
+    // The lines are made from the output as it arrives; the run is judged once all are made,
+    // from them: the output's bytes become the lines' text, and the run keeps none.
+    if (!listLoader.caughtUp()) {
+        listLoader.whenCaughtUp(
+            [this, exitCode, exitStatus] { listFinished(exitCode, exitStatus); });
+        return;
+    }
+    const std::shared_ptr<PackageLines> lines = listLoader.take(ipkgProcess.takeOutput());
+    const OperationVerdict verdict =
+        packageTool->judgeListLines(*lines, {{}, ipkgProcess.errorLines(), exitCode});
+    if (!verdict.succeeded())
+        lines->truncate(0);
+    packageFilter.setLines(lines);
+    m_step = Step::Idle;
+    if (verdict.succeeded()) {
+        m_noPackagesText = m_mode == Mode::Installed ? noInstalledText : noListsText;
+        emit listChanged();
+        if (m_listPurpose == ListPurpose::Start || m_listPurpose == ListPurpose::Switch) {
+            emit paneCleared();
+            if (m_listPurpose == ListPurpose::Start)
+                appendPaneLine(m_toolLine);
+        }
+        queries.followList(m_mode == Mode::Installed ? PackageQueries::View::Installed
+                                                     : PackageQueries::View::All,
+                           lines);
+        return;
+    }
+    m_listPurpose = ListPurpose::Switch;
+    show(OutcomeMessage::forList(verdict));
+    // Give the user a way on: another list can be chosen, or a command given (an update may
+    // be what the tool needs).
+    giveControlsBack();
+}
+
+void RunSequence::listSettled()
+{
+    m_step = Step::Idle;
+    if (std::exchange(m_listPurpose, ListPurpose::Switch) == ListPurpose::ReloadAfterUpdate) {
+        // Set apart from the tool's own output above it.
+        appendPaneLine(QString());
+        appendPaneLine(OutcomeMessage::listsUpdatedLine(queries.marks().availableCount()));
+    }
+    giveControlsBack();
+    emit settled();
+}
+
+QString RunSequence::noSourcesText() const
+{
+    // Where the tool found at start-up keeps its sources: "/opt/etc/ipkg" for the classic one.
+    return QStringLiteral("No package sources in %1.").arg(packageTool->sourcesPlace());
+}
+
+QList<SourceFiles::Source> RunSequence::sources() const
+{
+    return SourceFiles(packageTool->sourceFiles()).read();
+}
+
+void RunSequence::switchSource(const SourceFiles::Source &source, bool enabled)
+{
+    if (m_mode != Mode::Sources)
+        return;
+    // No file changes under a run: the entry shows what its file says.
+    QString reason;
+    const bool written = !isRunning() && SourceFiles::setEnabled(source, enabled, &reason);
+    emit sourcesChanged();
+    if (!written && !reason.isEmpty())
+        show(RunWords::sourceNotChanged(source.file, reason));
+    else if (written && m_host.showBox(RunWords::sourcesChanged()) == RunWords::updateButton &&
+             m_host.isOpen())
+        update();
+}
+
+// ---- Package operations ----
+
+void RunSequence::runOperation(PackageTool::Operation operation, const QStringList &entries)
+{
+    controlsOff();
+    QStringList names;
+    for (const QString &entry : entries) {
+        const QString name = PackageTool::packageName(entry);
+        if (!canPassBack(name)) {
+            show(RunWords::invalidName(name));
+            giveControlsBack();
+            return;
+        }
+        names << name;
+    }
+    // An upgrade with no name upgrades every package; the others need one.
+    if (names.isEmpty() && operation != PackageTool::Operation::Upgrade) {
+        show(OutcomeMessage::nothingSelected(operation));
+        giveControlsBack();
+        return;
+    }
+    emit paneCleared();
+    m_operation = operation;
+    if (names.isEmpty() && packageTool->listsUpgradableFirst()) {
+        // It changes nothing, as the trial run that follows it: Quit ends it at once.
+        startIpkg(Step::Upgradable, packageTool->upgradableArguments());
+        return;
+    }
+    startTrial(names, names.isEmpty(), queries.knownUpgrades(names));
+}
+
+void RunSequence::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    if (exitStatus == QProcess::CrashExit) {
+        ipkgFinished(exitCode, exitStatus);
+        return;
+    }
+    QStringList names;
+    const OperationVerdict verdict = packageTool->judgeUpgradable(runOutput(exitCode), &names);
+    if (verdict.succeeded()) {
+        startTrial(names, true, PackageUpgrade::fromUpgradableLines(ipkgProcess.outputLines()));
+        return;
+    }
+    m_step = Step::Idle;
+    emit listChanged();
+    show(OutcomeMessage::forOperation(m_operation, verdict));
+    giveControlsBack();
+}
+
+// The trial run first, then the question, then the real run.
+void RunSequence::startTrial(const QStringList &names, bool all, const QList<PackageUpgrade> &known)
+{
+    preview.begin(m_operation, names, all, known);
+    startIpkg(Step::Trial, preview.arguments(*packageTool));
+}
+
+void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_step = Step::Idle;
+    const CommandPreview trial =
+        preview.read(runOutput(exitCode), exitStatus == QProcess::CrashExit);
+    const OperationPreview::Answer answer =
+        OperationPreview::answer(trial, m_host.showBox(trial.question()));
+    // Nothing starts behind a window that was closed while the question was open.
+    if (answer == OperationPreview::Answer::GoOn && m_host.isOpen()) {
+        // The pane shows the real run's output, as it would have without the question.
+        emit paneCleared();
+        queries.installedMayHaveChanged();
+        startIpkg(Step::Operating, preview.realArguments(*packageTool));
+        return;
+    }
+    // As after a real run that changed nothing, the list is reloaded and the pane keeps the
+    // trial's words: they can tell that the list was out of date.
+    if (answer == OperationPreview::Answer::NothingToDo && m_host.isOpen()) {
+        reload(ListPurpose::Reload);
+        return;
+    }
+    if (answer == OperationPreview::Answer::Cancel)
+        appendPaneLine(OperationPreview::cancelledLine());
+    giveControlsBack();
+}
+
+void RunSequence::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_step = Step::Idle;
+    if (exitStatus == QProcess::CrashExit) {
+        show(RunWords::operationCrashed());
+        if (!closeIfQuitWaited())
+            giveControlsBack();
+        return;
+    }
+    const OperationVerdict verdict = packageTool->judgeOperation(m_operation, runOutput(exitCode));
+    emit listChanged();
+    show(OutcomeMessage::forOperation(m_operation, verdict));
+    if (closeIfQuitWaited())
+        return;
+    // A run that changed nothing reloads as well: its words can tell that the list was out of
+    // date (a package listed as installed that was removed by running the tool directly). The
+    // list shows what is there now; the pane keeps what the tool said until the next command.
+    if (verdict.outcome != OperationVerdict::Outcome::Failed) {
+        reload(ListPurpose::Reload);
+        return;
+    }
+    giveControlsBack();
+}
+
+void RunSequence::update()
+{
+    controlsOff();
+    queries.listsMayHaveChanged();
+    startIpkg(Step::Updating, packageTool->updateArguments());
+}
+
+void RunSequence::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_step = Step::Idle;
+    ListPurpose purpose = ListPurpose::Reload;
+    if (exitStatus == QProcess::CrashExit) {
+        show(RunWords::listCrashed());
+    } else {
+        // Only this run's own output counts: text left in the pane from an earlier run must
+        // not make a failed update pass.
+        const OperationVerdict verdict = packageTool->judgeUpdate(runOutput(exitCode));
+        packageFilter.setLines(verdict.entries);
+        if (verdict.succeeded()) {
+            purpose = ListPurpose::ReloadAfterUpdate;
+        } else {
+            for (const QString &line : OutcomeMessage::failedSourceLines(verdict))
+                appendPaneLine(line);
+            show(OutcomeMessage::forUpdate(verdict));
+        }
+    }
+    // The reload fills the list only: the update's output, and what it failed at, stay.
+    if (!closeIfQuitWaited())
+        reload(purpose);
+}
+
+// ---- Details of a package ----
+
+bool RunSequence::readDetails(const QString &entry)
+{
+    // Only while the controls are on, and of a package: a run under way stays alone.
+    const QString name = PackageTool::packageName(entry);
+    if (!m_controls.modes || m_mode == Mode::Sources || !canPassBack(name) || isRunning())
+        return false;
+    controlsOff();
+    m_step = Step::ReadingDetails;
+    queries.readDetails(name);
+    return true;
+}
