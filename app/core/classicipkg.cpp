@@ -2,6 +2,7 @@
 
 #include "devicepaths.h"
 #include "packagelines.h"
+#include "toolphrases.h"
 
 #include <QRegularExpression>
 
@@ -52,20 +53,7 @@ bool ClassicIpkg::completionLineLast(const QStringList &lines)
 
 QStringList ClassicIpkg::refusalLines(const QStringList &lines)
 {
-    static const QRegularExpression refusal(QStringLiteral(
-        // A name that no package list holds, or that is not installed.
-        "^Unknown package '.*'\\.$"
-        "|^Cannot find package \\S+\\.?$"
-        "|^Package \\S+ is not installed\\.$"
-        // A download that does not match the package list was not installed.
-        "|^Package \\S+ md5sum mismatch\\."));
-    QStringList found;
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (refusal.match(trimmed).hasMatch())
-            found.append(trimmed);
-    }
-    return found;
+    return ToolPhrases::refusalLines(lines);
 }
 
 // The list is every line before the last completion line; the exit code says little.

@@ -1,10 +1,10 @@
 #include "operationverdict.h"
-#include "classicipkg.h"
+#include "toolphrases.h"
 
 bool OperationVerdict::saysNothingWasDone(const QString &line)
 {
     const QString trimmed = line.trimmed();
     return trimmed != QLatin1String("Nothing to be done") &&
-           (!ClassicIpkg::refusalLines({trimmed}).isEmpty() ||
-            !ClassicIpkg::nothingChangedLines({trimmed}).isEmpty());
+           (!ToolPhrases::refusalLines({trimmed}).isEmpty() ||
+            !ToolPhrases::nothingChangedLines({trimmed}).isEmpty());
 }

@@ -43,20 +43,19 @@ QString OutcomeMessage::toolSaid(const OperationVerdict &verdict)
     return QStringLiteral("\n\nThe package tool said:\n") + lines.join(QLatin1Char('\n'));
 }
 
-BoxWords OutcomeMessage::forOperation(PackageTool::Operation operation,
-                                      const OperationVerdict &verdict)
+BoxWords OutcomeMessage::forOperation(PackageOperation operation, const OperationVerdict &verdict)
 {
     switch (verdict.outcome) {
     case OperationVerdict::Outcome::Succeeded: {
         QString text;
         switch (operation) {
-        case PackageTool::Operation::Install:
+        case PackageOperation::Install:
             text = QStringLiteral("Packages succesfully installed.");
             break;
-        case PackageTool::Operation::Remove:
+        case PackageOperation::Remove:
             text = QStringLiteral("Packages succesfully removed.");
             break;
-        case PackageTool::Operation::Upgrade:
+        case PackageOperation::Upgrade:
             text = QStringLiteral("Packages succesfully upgraded.");
             break;
         }
@@ -71,7 +70,7 @@ BoxWords OutcomeMessage::forOperation(PackageTool::Operation operation,
     case OperationVerdict::Outcome::NothingChanged: {
         QStringList lines = quoted(verdict.toolLines);
         if (lines.isEmpty())
-            lines << (operation == PackageTool::Operation::Upgrade
+            lines << (operation == PackageOperation::Upgrade
                           ? QStringLiteral("There was nothing to upgrade: the packages are up "
                                            "to date.")
                           : QStringLiteral("The package tool made no change."));
@@ -106,20 +105,20 @@ BoxWords OutcomeMessage::forList(const OperationVerdict &verdict)
                                                      toolSaid(verdict));
 }
 
-BoxWords OutcomeMessage::nothingSelected(PackageTool::Operation operation)
+BoxWords OutcomeMessage::nothingSelected(PackageOperation operation)
 {
-    const QString command = operation == PackageTool::Operation::Remove ? QStringLiteral("Remove")
-                                                                        : QStringLiteral("Install");
+    const QString command = operation == PackageOperation::Remove ? QStringLiteral("Remove")
+                                                                  : QStringLiteral("Install");
     return BoxWords::information(
         QStringLiteral("No Package Selected"),
         QStringLiteral("Select a package in the list first, then tap %1.").arg(command));
 }
 
-QString OutcomeMessage::toolLine(const PackageTool &tool)
+QString OutcomeMessage::toolLine(const QString &name, const QString &versionLine)
 {
-    const QString answer = cut(tool.versionLine(), quotedLength);
-    if (tool.isRecognised())
-        return QStringLiteral("Package tool: %1 (%2).").arg(tool.name(), answer);
+    const QString answer = cut(versionLine, quotedLength);
+    if (!name.isEmpty())
+        return QStringLiteral("Package tool: %1 (%2).").arg(name, answer);
     const QString rules = QStringLiteral("its runs are judged by the most cautious rules.");
     if (answer.isEmpty())
         return QStringLiteral("Package tool not recognised (no answer to --version): ") + rules;

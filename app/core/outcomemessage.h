@@ -2,7 +2,7 @@
 
 #include "boxwords.h"
 #include "operationverdict.h"
-#include "packagetool.h"
+#include "packageoperation.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,15 +17,17 @@ public:
     static constexpr int quotedLines = 5;
     static constexpr int quotedLength = 120;
 
-    static BoxWords forOperation(PackageTool::Operation operation, const OperationVerdict &verdict);
+    static BoxWords forOperation(PackageOperation operation, const OperationVerdict &verdict);
     // Empty for an update that succeeded: its reload and the pane say so.
     static BoxWords forUpdate(const OperationVerdict &verdict);
     // Empty for a list run that succeeded.
     static BoxWords forList(const OperationVerdict &verdict);
-    static BoxWords nothingSelected(PackageTool::Operation operation);
+    static BoxWords nothingSelected(PackageOperation operation);
 
     // The pane's line on which tool was found, or that none was.
-    static QString toolLine(const PackageTool &tool);
+    // NAME is empty for a tool that answered as none of the known ones; VERSIONLINE is its
+    // answer to the question which tool it is.
+    static QString toolLine(const QString &name, const QString &versionLine);
     // The pane's lines on the sources that an update could not fetch.
     static QStringList failedSourceLines(const OperationVerdict &verdict);
     // The pane's last line after an update, with the number of packages the reloaded list of

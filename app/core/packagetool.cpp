@@ -1,12 +1,8 @@
 #include "packagetool.h"
 
-#include "classicipkg.h"
 #include "devicepaths.h"
-#include "openwrtopkg.h"
-#include "opkg01.h"
-#include "opkg04.h"
 #include "packagelines.h"
-#include "unknowntool.h"
+#include "toolphrases.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,76 +12,13 @@
 
 namespace {
 
-const int defaultProbeLimit = 10000;
-int probeLimitMs = defaultProbeLimit;
-
 const QString completion = QStringLiteral("Successfully terminated.");
-
-// The first line of a stream that is not blank, trimmed.
-QString firstLine(const QStringList &lines)
-{
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed;
-    }
-    return QString();
-}
 
 } // namespace
 
 PackageTool::PackageTool(const QString &versionLine) : m_versionLine(versionLine) {}
 
 PackageTool::~PackageTool() = default;
-
-QStringList PackageTool::probeArguments()
-{
-    return {QStringLiteral("--version")};
-}
-
-int PackageTool::probeTimeLimit()
-{
-    return probeLimitMs;
-}
-
-void PackageTool::setProbeTimeLimitForTesting(int ms)
-{
-    probeLimitMs = ms > 0 ? ms : defaultProbeLimit;
-}
-
-std::unique_ptr<PackageTool> PackageTool::recognise(const ToolOutput &probe)
-{
-    // The classic tool answers on its error stream, the opkg lines on their output.
-    const QString out = firstLine(probe.lines);
-    const QString err = firstLine(probe.errorLines);
-    const QString answer = out.isEmpty() ? err : out;
-    if (probe.exitCode != 0)
-        return unrecognised(answer);
-    static const QRegularExpression version(QStringLiteral("^(ipkg|opkg) version (\\S+)(\\s|$)"));
-    for (const QString &line : {out, err}) {
-        const QRegularExpressionMatch match = version.match(line);
-        if (!match.hasMatch())
-            continue;
-        if (match.captured(1) == QLatin1String("ipkg"))
-            return std::make_unique<ClassicIpkg>(line);
-        const QString number = match.captured(2);
-        static const QRegularExpression release(QStringLiteral("^\\d+(\\.\\d+)+$"));
-        // A build from OpenWrt's tree names the commit it was built from, not a release.
-        static const QRegularExpression commit(QStringLiteral("^[0-9a-f]{7,40}$"));
-        if (number == QLatin1String("0.1") || number.startsWith(QLatin1String("0.1.")))
-            return std::make_unique<Opkg01>(line);
-        if (release.match(number).hasMatch())
-            return std::make_unique<Opkg04>(line);
-        if (commit.match(number).hasMatch())
-            return std::make_unique<OpenWrtOpkg>(line);
-    }
-    return unrecognised(answer);
-}
-
-std::unique_ptr<PackageTool> PackageTool::unrecognised(const QString &answer)
-{
-    return std::make_unique<UnknownTool>(answer);
-}
 
 QStringList PackageTool::listArguments(ListKind kind) const
 {
@@ -246,20 +179,7 @@ bool PackageTool::anyChangeLine(const QStringList &lines)
 
 QStringList PackageTool::nothingChangedLines(const QStringList &lines)
 {
-    static const QRegularExpression nothing(QStringLiteral(
-        // A remove of names none of which is installed.
-        "^No packages removed\\.$"
-        // An install or upgrade of a package that is already at the newest version.
-        "|^Package \\S+ \\(.*\\) installed in \\S+ is up to date\\.$"
-        // The classic tool's word for a command that found nothing to do.
-        "|^Nothing to be done$"));
-    QStringList found;
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (nothing.match(trimmed).hasMatch())
-            found.append(trimmed);
-    }
-    return found;
+    return ToolPhrases::nothingChangedLines(lines);
 }
 
 QStringList PackageTool::failedSources(const QStringList &lines)

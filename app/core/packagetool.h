@@ -1,6 +1,7 @@
 #pragma once
 
 #include "operationverdict.h"
+#include "packageoperation.h"
 #include "tooloutput.h"
 
 #include <QString>
@@ -17,19 +18,10 @@ class PackageLines;
 class PackageTool
 {
 public:
-    enum class Operation { Install, Remove, Upgrade };
+    using Operation = PackageOperation;
     enum class ListKind { All, Installed };
 
     virtual ~PackageTool();
-
-    // The one short run that tells the tools apart, and the tool that its answer names. A
-    // probe that failed, or an answer that names no known tool, gives the unknown tool.
-    static QStringList probeArguments();
-    static std::unique_ptr<PackageTool> recognise(const ToolOutput &probe);
-    static std::unique_ptr<PackageTool> unrecognised(const QString &answer = QString());
-    // A probe that runs longer than this is stopped and its tool taken as unknown.
-    static int probeTimeLimit();
-    static void setProbeTimeLimitForTesting(int ms); // 0 restores
 
     // Which tool this is, in words for the user ("opkg 0.4"); empty for the unknown tool.
     virtual QString name() const = 0;

@@ -4,6 +4,7 @@
 #include "devicepaths.h"
 #include "outcomemessage.h"
 #include "runwords.h"
+#include "toolprobe.h"
 
 #include <QFile>
 #include <QScopedValueRollback>
@@ -30,7 +31,7 @@ RunSequence::RunSequence(RunHost &host, QObject *parent)
                   startIpkg(m_step == Step::ReadingDetails ? Step::ReadingDetails : Step::Querying,
                             arguments);
               }),
-      packageTool(PackageTool::unrecognised())
+      packageTool(ToolProbe::unrecognised())
 {
     // The form's own state before the start: the modes, and the commands of the list of all.
     m_controls = {true, {true, true, false, true, false}};
@@ -180,9 +181,8 @@ void RunSequence::runFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     switch (m_step) {
     case Step::Probing:
-        finishProbe(exitStatus == QProcess::CrashExit
-                        ? PackageTool::unrecognised()
-                        : PackageTool::recognise(runOutput(exitCode)));
+        finishProbe(exitStatus == QProcess::CrashExit ? ToolProbe::unrecognised()
+                                                      : ToolProbe::recognise(runOutput(exitCode)));
         break;
     case Step::Listing:
         listFinished(exitCode, exitStatus);
@@ -218,7 +218,7 @@ void RunSequence::processError(QProcess::ProcessError error)
         if (error == QProcess::FailedToStart)
             QTimer::singleShot(0, this, [this] {
                 if (m_step == Step::Probing)
-                    finishProbe(PackageTool::unrecognised());
+                    finishProbe(ToolProbe::unrecognised());
             });
         return;
     }
@@ -248,7 +248,7 @@ void RunSequence::runStopped(ToolRun::StopReason reason)
     listLoader.stop();
     queries.abort();
     if (m_step == Step::Probing) {
-        finishProbe(PackageTool::unrecognised());
+        finishProbe(ToolProbe::unrecognised());
         return;
     }
     const bool outputCap = reason == ToolRun::StopReason::OutputCap;
@@ -325,8 +325,8 @@ void RunSequence::start()
 
 void RunSequence::startProbe()
 {
-    startIpkg(Step::Probing, PackageTool::probeArguments());
-    probeTimer.start(PackageTool::probeTimeLimit());
+    startIpkg(Step::Probing, ToolProbe::probeArguments());
+    probeTimer.start(ToolProbe::probeTimeLimit());
 }
 
 void RunSequence::finishProbe(std::unique_ptr<PackageTool> tool)
@@ -335,7 +335,7 @@ void RunSequence::finishProbe(std::unique_ptr<PackageTool> tool)
     m_step = Step::Idle;
     packageTool = std::move(tool);
     queries.setTool(packageTool.get());
-    m_toolLine = OutcomeMessage::toolLine(*packageTool);
+    m_toolLine = OutcomeMessage::toolLine(packageTool->name(), packageTool->versionLine());
     appendPaneLine(m_toolLine);
     startList(ListPurpose::Start);
 }

@@ -2,6 +2,8 @@
 // quoted and the notes), and the lines the program adds to the pane.
 
 #include "outcomemessage.h"
+#include "packagetool.h"
+#include "toolprobe.h"
 
 #include <QtTest>
 
@@ -171,16 +173,19 @@ void tst_OutcomeMessage::nothingSelected()
 
 void tst_OutcomeMessage::paneLines()
 {
-    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise({{"opkg version 0.4.4"}, {}, 0})),
+    const auto toolLineOf = [](const PackageTool &tool) {
+        return OutcomeMessage::toolLine(tool.name(), tool.versionLine());
+    };
+    QCOMPARE(toolLineOf(*ToolProbe::recognise({{"opkg version 0.4.4"}, {}, 0})),
              "Package tool: opkg 0.4 (opkg version 0.4.4).");
-    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise({{}, {"ipkg version 0.99.163"}, 0})),
+    QCOMPARE(toolLineOf(*ToolProbe::recognise({{}, {"ipkg version 0.99.163"}, 0})),
              "Package tool: the classic ipkg (ipkg version 0.99.163).");
-    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::recognise(
+    QCOMPARE(toolLineOf(*ToolProbe::recognise(
                  {{}, {"usage: ipkg [-force-defaults] COMMAND [PACKAGE...]"}, 1})),
              "Package tool not recognised (its answer to --version: \"usage: ipkg "
              "[-force-defaults] COMMAND [PACKAGE...]\"): its runs are judged by the most "
              "cautious rules.");
-    QCOMPARE(OutcomeMessage::toolLine(*PackageTool::unrecognised()),
+    QCOMPARE(toolLineOf(*ToolProbe::unrecognised()),
              "Package tool not recognised (no answer to --version): its runs are judged by the "
              "most cautious rules.");
 

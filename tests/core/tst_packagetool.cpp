@@ -7,6 +7,7 @@
 #include "outcomemessage.h"
 #include "packagelines.h"
 #include "packagetool.h"
+#include "toolprobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ std::unique_ptr<PackageTool> toolOf(const QString &folder)
 {
     const QString version =
         folder == classic ? QStringLiteral("01-version") : QStringLiteral("version-long");
-    return PackageTool::recognise(CaptureFiles(folder, version, root).output());
+    return ToolProbe::recognise(CaptureFiles(folder, version, root).output());
 }
 
 } // namespace
@@ -120,11 +121,11 @@ void tst_PackageTool::recognise()
     QFETCH(QString, name);
     QFETCH(QString, versionLine);
 
-    const std::unique_ptr<PackageTool> tool = PackageTool::recognise({out, err, exitCode});
+    const std::unique_ptr<PackageTool> tool = ToolProbe::recognise({out, err, exitCode});
     QCOMPARE(tool->name(), name);
     QCOMPARE(tool->isRecognised(), !name.isEmpty());
     QCOMPARE(tool->versionLine(), versionLine);
-    QCOMPARE(PackageTool::probeArguments(), QStringList{"--version"});
+    QCOMPARE(ToolProbe::probeArguments(), QStringList{"--version"});
 }
 
 void tst_PackageTool::arguments_data()
@@ -152,7 +153,7 @@ void tst_PackageTool::arguments()
     QFETCH(QString, dryRun);
 
     const std::unique_ptr<PackageTool> tool =
-        folder.isEmpty() ? PackageTool::unrecognised() : toolOf(folder);
+        folder.isEmpty() ? ToolProbe::unrecognised() : toolOf(folder);
     const QStringList before = option.isEmpty() ? QStringList() : QStringList{option};
     using Op = PackageTool::Operation;
     QCOMPARE(tool->operationArguments(Op::Install, {"demoapp"}),
@@ -447,7 +448,7 @@ void tst_PackageTool::sourceFiles()
     QFETCH(QString, place);
 
     const std::unique_ptr<PackageTool> tool =
-        folder.isEmpty() ? PackageTool::unrecognised() : toolOf(folder);
+        folder.isEmpty() ? ToolProbe::unrecognised() : toolOf(folder);
     QCOMPARE(tool->sourcesPlace(), place);
     QTemporaryDir dir;
     DevicePaths::setSandboxRoot(dir.path());

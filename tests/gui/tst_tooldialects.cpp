@@ -10,6 +10,7 @@
 #include "longpressbutton.h"
 #include "packagedetailssheet.h"
 #include "packagelistmodel.h"
+#include "toolprobe.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -596,14 +597,14 @@ void tst_ToolDialects::questionBeforeEachCommand()
 
 void tst_ToolDialects::probeThatHangsIsStopped()
 {
-    PackageTool::setProbeTimeLimitForTesting(300);
+    ToolProbe::setProbeTimeLimitForTesting(300);
     AppFixture app;
     app.sandbox.writeTool("case \"$1\" in --version) sleep 1000 ;;\n"
                           "list) printf 'a - 1 - x\\nSuccessfully terminated.\\n' ;; esac",
                           Sandbox::VersionAnswer::FromBody);
     app.start();
     QVERIFY(settled(app));
-    PackageTool::setProbeTimeLimitForTesting(0);
+    ToolProbe::setProbeTimeLimitForTesting(0);
     QCOMPARE(app.listTexts(), QStringList{"a - 1 - x"});
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QVERIFY(app.pane()->toPlainText().startsWith("Package tool not recognised (no answer"));
