@@ -103,6 +103,8 @@ public:
     Step step() const { return m_step; }
     Controls controls() const { return m_controls; }
     bool isRunning() const { return ipkgProcess.state() != QProcess::NotRunning; }
+    // The tool runs and has written nothing for the silence threshold.
+    bool isSilent() const { return ipkgProcess.isSilent(); }
     // The package lines of the list last read, and the search over them.
     PackageFilter &filter() { return packageFilter; }
     // What the list says when it shows no package.
