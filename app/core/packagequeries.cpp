@@ -69,7 +69,6 @@ void PackageQueries::start(Step step, const QStringList &arguments)
 {
     m_step = step;
     m_tried << step;
-    connect(&m_run, &ToolRun::finished, this, &PackageQueries::finished);
     // The lists of all are made into lines as they come, as the list in view is: they can be
     // a quarter of a million lines.
     if (step == Step::Available)
@@ -79,7 +78,6 @@ void PackageQueries::start(Step step, const QStringList &arguments)
 
 void PackageQueries::abort()
 {
-    disconnect(&m_run, &ToolRun::finished, this, &PackageQueries::finished);
     if (m_step == Step::Available)
         m_loader.stop();
     m_step = Step::None;
@@ -98,7 +96,6 @@ void PackageQueries::finished(int exitCode, QProcess::ExitStatus exitStatus)
         m_loader.whenCaughtUp([this, exitCode, exitStatus] { finished(exitCode, exitStatus); });
         return;
     }
-    disconnect(&m_run, &ToolRun::finished, this, &PackageQueries::finished);
     // A run that crashed told nothing.
     const int code = exitStatus == QProcess::CrashExit ? -1 : exitCode;
     switch (m_step) {

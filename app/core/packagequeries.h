@@ -18,9 +18,9 @@ class ToolRun;
 
 // The short runs of the tool that tell the window about its packages beside the list in view:
 // which are installed and which have an upgrade (the marks), and one package's details. Each
-// is one run of the one process, started through the window as every run is, one after
-// another; their output never goes to the pane. What a command may have changed is read again
-// after the list that follows it, and nothing else: a change of mode alone runs nothing more.
+// is one run of the one process, started and ended through the run sequence as every run is,
+// one after another; their output never goes to the pane. What a command may have changed is read
+// again after the list that follows it, and nothing else: a change of mode alone runs nothing more.
 class PackageQueries : public QObject
 {
     Q_OBJECT
@@ -50,6 +50,8 @@ public:
     // The run under way was stopped: nothing more is read now, and what it would have told is
     // read after the next list.
     void abort();
+    // The end of the run that a query started, as the one process reports it.
+    void finished(int exitCode, QProcess::ExitStatus exitStatus);
 
 signals:
     void marksChanged();
@@ -62,7 +64,6 @@ private:
 
     void next();
     void start(Step step, const QStringList &arguments);
-    void finished(int exitCode, QProcess::ExitStatus exitStatus);
     void takeInstalled(int exitCode);
     void takeAvailable(int exitCode);
     void takeUpgradable(int exitCode);

@@ -204,7 +204,8 @@ void RunSequence::runFinished(int exitCode, QProcess::ExitStatus exitStatus)
         break;
     case Step::Querying:
     case Step::ReadingDetails:
-        // The queries take their own runs' ends.
+        queries.finished(exitCode, exitStatus);
+        break;
     case Step::Idle:
         break;
     }
