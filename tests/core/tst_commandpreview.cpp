@@ -1,9 +1,9 @@
 // What a command would do, read from the dry runs of each tool, and the question asked before
 // it runs.
 
-#include "capture.h"
 #include "commandpreview.h"
 #include "operationpreview.h"
+#include "trialrun.h"
 
 #include <QtTest>
 
@@ -13,35 +13,14 @@ Q_DECLARE_METATYPE(CommandPreview::Command)
 Q_DECLARE_METATYPE(CommandPreview::Outcome)
 Q_DECLARE_METATYPE(BoxWords::Icon)
 
+using Run = TrialRun;
+
 namespace {
-
-struct Run
-{
-    QStringList out;
-    QStringList err;
-    int exitCode = 0;
-};
-
-Run captured(const QString &dialect, const QString &name)
-{
-    const Capture capture(dialect, name);
-    if (!capture.exists())
-        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
-    return {capture.outputLines(), capture.errorLines(), capture.exitCode()};
-}
-
-CommandPreview previewOf(Command command, const QString &name, const Run &run,
-                         const QStringList &upgradableLines = {})
-{
-    return CommandPreview(command, name, run.out, run.err, run.exitCode,
-                          PackageUpgrade::fromUpgradableLines(upgradableLines));
-}
 
 const QString failedNote =
     QStringLiteral("The trial run failed, so it is not known what else this will change.");
 
 } // namespace
-Q_DECLARE_METATYPE(Run)
 
 class tst_CommandPreview : public QObject
 {

@@ -1,9 +1,9 @@
 // The question asked before a command runs, as a box built from the trial's words.
 
-#include "capture.h"
 #include "commandpreview.h"
 #include "messageboxwatcher.h"
 #include "operationpreview.h"
+#include "trialrun.h"
 #include "wordsbox.h"
 
 #include <QLabel>
@@ -12,36 +12,8 @@
 #include <QtTest>
 
 using Command = CommandPreview::Command;
-using Outcome = CommandPreview::Outcome;
+using Run = TrialRun;
 Q_DECLARE_METATYPE(CommandPreview::Command)
-Q_DECLARE_METATYPE(CommandPreview::Outcome)
-
-namespace {
-
-struct Run
-{
-    QStringList out;
-    QStringList err;
-    int exitCode = 0;
-};
-
-Run captured(const QString &dialect, const QString &name)
-{
-    const Capture capture(dialect, name);
-    if (!capture.exists())
-        qFatal("no capture %s/%s", qPrintable(dialect), qPrintable(name));
-    return {capture.outputLines(), capture.errorLines(), capture.exitCode()};
-}
-
-CommandPreview previewOf(Command command, const QString &name, const Run &run,
-                         const QStringList &upgradableLines = {})
-{
-    return CommandPreview(command, name, run.out, run.err, run.exitCode,
-                          PackageUpgrade::fromUpgradableLines(upgradableLines));
-}
-
-} // namespace
-Q_DECLARE_METATYPE(Run)
 
 class tst_QuestionBox : public QObject
 {
