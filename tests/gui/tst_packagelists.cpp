@@ -247,6 +247,8 @@ void tst_PackageLists::modeSwitchRunsOneInstalledList()
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    // The modes come back once the marks' query after the list has ended.
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
     QCOMPARE(app.radiosEnabled(), allDisabled);
@@ -280,6 +282,7 @@ void tst_PackageLists::sourcesList()
     QFile::link(app.sandbox.path(dir + "gone.conf"), app.sandbox.path(dir + "dangling.conf"));
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
 
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.radiosEnabled(), allEnabled);
@@ -331,6 +334,7 @@ void tst_PackageLists::commentedSourceReadsLikeSwitchedOn()
     app.sandbox.writeFile("/opt/etc/ipkg/extra.conf", content);
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.listTexts(), QStringList{"/gz extra http://feed.example/extra"});
     QCOMPARE(app.checkState(0), ticked ? Qt::Checked : Qt::Unchecked);
@@ -349,6 +353,7 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
                               QByteArray("src/gz ") + name + " file:///" + name + "\n");
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 5);
     QVERIFY(app.list()->entryText(0).startsWith("/gz long"));
@@ -365,6 +370,7 @@ void tst_PackageLists::sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick()
     app.sandbox.writeFile("/opt/etc/ipkg/main.conf", content);
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 1);
 
@@ -392,6 +398,7 @@ void tst_PackageLists::missingSourcesDirectoryGivesEmptyList()
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.list()->count(), 0);
     QCOMPARE(app.radiosEnabled(), allEnabled);
@@ -545,6 +552,7 @@ void tst_PackageLists::searchInSourcesModeShowsPackageLines()
     app.sandbox.writeFile("/opt/etc/ipkg/main.conf", "src/gz main file:///feeds/main\n");
     app.start();
     QTRY_COMPARE(app.list()->count(), 4);
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feeds/main"});
 
