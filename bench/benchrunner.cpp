@@ -92,11 +92,22 @@ int BenchRunner::run()
     if (store.longLine().isEmpty())
         return 1;
 
-    out << "Crateman benchmarks" << (options.quick ? " (quick run)" : "")
+    out << (options.extrasOnly ? "Heavy outputs and Quit, measured inside" : "Crateman benchmarks")
+        << (options.quick ? " (quick run)" : "")
         << ". Beside each figure: the anchor, a minimal Qt program doing the same in the same "
            "run (QProcess into one byte buffer, a shown list widget of uniform rows filled by "
-           "addItems, a bare case-insensitive scan per key).\n";
+           "addItems, a bare case-insensitive scan per key)"
+        << (options.extrasOnly ? "; each case's window lives in a benchmark process of its own, "
+                                 "which reads lower than the program's own process"
+                               : "")
+        << ".\n";
     out.flush();
+    if (options.extrasOnly) {
+        latencyTable();
+        quitTable();
+        out.flush();
+        return 0;
+    }
     listLoadTable();
     const QString display = qEnvironmentVariable("DISPLAY");
     out << "Window system: " << (platform.isEmpty() ? QStringLiteral("unknown") : platform)
@@ -325,6 +336,8 @@ void BenchRunner::latencyTable()
     const int listRepeats = options.quick ? 1 : 3;
     for (const Case &latencyCase : cases) {
         const bool isList = latencyCase.arguments.contains(QStringLiteral("tool=list"));
+        if (isList && options.extrasOnly)
+            continue;
         QMap<QString, double> p95;
         for (const QString &subject : who) {
             QStringList arguments = latencyCase.arguments;

@@ -14,6 +14,9 @@ public:
     struct Options
     {
         bool quick = false;
+        // Only what the figures measured from outside (bench_outside) leave out: the 20 MB
+        // line, the output flood and Quit during a run.
+        bool extrasOnly = false;
         int floodSeconds = 20;
         QString dataDir;
     };

@@ -11,6 +11,8 @@
 namespace {
 
 const QByteArray completionLine = "Successfully terminated.\n";
+// The length of the descriptions, in characters; also in the listings' file names.
+const QString describedLength = QStringLiteral("40-120");
 
 } // namespace
 
@@ -30,7 +32,8 @@ bool ListingStore::makeLargest(const QString &path)
     const QString index = tree.root() + QStringLiteral("/opt/lib/ipkg/lists/bench");
     if (QProcess::execute(QStringLiteral("sh"),
                           {QStringLiteral(SOURCE_DIR "/scripts/make-index"),
-                           QStringLiteral("--count"), QString::number(largestList), index}) != 0)
+                           QStringLiteral("--count"), QString::number(largestList),
+                           QStringLiteral("--description"), describedLength, index}) != 0)
         return false;
     QProcess list;
     list.setStandardOutputFile(path + QStringLiteral(".tmp"));
@@ -43,10 +46,11 @@ bool ListingStore::makeLargest(const QString &path)
 
 QString ListingStore::listing(int lines)
 {
-    const QString path = QStringLiteral("%1/list-%2.txt").arg(dir).arg(lines);
+    const QString path = QStringLiteral("%1/list-%2-%3.txt").arg(dir, describedLength).arg(lines);
     if (QFile::exists(path))
         return path;
-    const QString largest = QStringLiteral("%1/list-%2.txt").arg(dir).arg(largestList);
+    const QString largest =
+        QStringLiteral("%1/list-%2-%3.txt").arg(dir, describedLength).arg(largestList);
     if (!QFile::exists(largest) && !makeLargest(largest))
         return QString();
     if (lines == largestList)

@@ -3,8 +3,9 @@
 #include <QString>
 
 // The prepared outputs that the benchmark tools `cat`, kept in a data directory and made once:
-// the package tool stand-in's "list" of a synthetic index of the largest size, its first N
-// package lines followed by the completion line for each smaller list, and one 20 MB line
+// the package tool stand-in's "list" of a synthetic index of the largest size, whose
+// descriptions are 40 to 120 characters long (as feeds with longer summaries have), its first
+// N package lines followed by the completion line for each smaller list, and one 20 MB line
 // without a line break.
 class ListingStore
 {

@@ -1,7 +1,7 @@
 // bench_crateman: Crateman's list load, memory, keystroke, event-loop latency and quit
 // figures, each beside a minimal Qt program's in the same run. Run it through scripts/bench.
 //
-// usage: bench_crateman [--quick] [--flood-seconds N] [--data DIR]
+// usage: bench_crateman [--quick] [--extras] [--flood-seconds N] [--data DIR]
 //        bench_crateman --case NAME key=value...   (one case; started by the former)
 
 #include "benchcases.h"
@@ -34,6 +34,8 @@ int main(int argc, char **argv)
         if (word == QLatin1String("--quick")) {
             options.quick = true;
             options.floodSeconds = 5;
+        } else if (word == QLatin1String("--extras")) {
+            options.extrasOnly = true;
         } else if (word == QLatin1String("--flood-seconds") && i + 1 < words.size() &&
                    words.at(i + 1).toInt() > 0) {
             options.floodSeconds = words.at(++i).toInt();
@@ -41,7 +43,7 @@ int main(int argc, char **argv)
             options.dataDir = QDir::current().absoluteFilePath(words.at(++i));
         } else {
             QTextStream(stderr)
-                << "usage: bench_crateman [--quick] [--flood-seconds N] [--data DIR]\n";
+                << "usage: bench_crateman [--quick] [--extras] [--flood-seconds N] [--data DIR]\n";
             return 2;
         }
     }

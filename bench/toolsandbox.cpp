@@ -9,6 +9,8 @@ namespace {
 // once, as the classic one does here.
 const QByteArray classicVersion =
     "[ \"$*\" = --version ] && { echo 'ipkg version 0.99.163' >&2; exit 0; }\n";
+const QByteArray unrecognisedVersion =
+    "[ \"$*\" = --version ] && { echo 'pkgtool 3.1 (vendor build)'; exit 0; }\n";
 // After a list the program reads which packages are installed, for their marks; on a device
 // that is a short list, as here.
 const QByteArray installedList =
@@ -17,7 +19,7 @@ const QByteArray installedList =
 
 } // namespace
 
-ToolSandbox::ToolSandbox(const QString &body)
+ToolSandbox::ToolSandbox(const QString &body, Answer answer)
 {
     if (!dir.isValid())
         return;
@@ -31,8 +33,9 @@ ToolSandbox::ToolSandbox(const QString &body)
     config.close();
     QFile script(tool());
     if (!script.open(QIODevice::WriteOnly) ||
-        script.write(QByteArray("#!/bin/sh\n") + classicVersion + installedList +
-                     body.toLocal8Bit() + '\n') < 0)
+        script.write(QByteArray("#!/bin/sh\n") +
+                     (answer == Answer::Classic ? classicVersion : unrecognisedVersion) +
+                     installedList + body.toLocal8Bit() + '\n') < 0)
         return;
     script.close();
     valid = script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |

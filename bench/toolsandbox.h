@@ -8,9 +8,15 @@
 class ToolSandbox
 {
 public:
-    // `body` follows the "#!/bin/sh" line and an answer to "--version" as the classic tool
-    // gives it; the tool's arguments reach it as "$@".
-    explicit ToolSandbox(const QString &body);
+    // How the tool answers the program's question which it is ("--version").
+    enum class Answer {
+        Classic,     // as the classic ipkg: "ipkg version 0.99.163" on the error stream
+        Unrecognised // as a vendor's build that names no known tool: "pkgtool 3.1 (vendor build)"
+    };
+
+    // `body` follows the "#!/bin/sh" line and the answer to "--version"; the tool's arguments
+    // reach it as "$@".
+    explicit ToolSandbox(const QString &body, Answer answer = Answer::Classic);
 
     bool isValid() const { return valid; }
     QString root() const { return dir.path(); }

@@ -1,62 +1,42 @@
 #include "packagelines.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace {
 
 const QString completionLine = QStringLiteral("Successfully terminated.");
-const QByteArray completionWords = completionLine.toUtf8();
-// Follows every folded line. Folding leaves no capital ASCII letter, and UTF-8 holds ASCII
-// bytes only as ASCII characters.
-const char separator = 'A';
-
-// The fold of each ASCII byte; a CR shows, and so is found, as a space.
-const std::array<char, 128> asciiFolds = [] {
-    std::array<char, 128> folds{};
-    for (int c = 0; c < 128; ++c)
-        folds[c] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    folds['\r'] = ' ';
-    return folds;
-}();
+// The text looked through at a time for a line's words, from the end.
+const qsizetype readingChunk = 256 * 1024;
 
 } // namespace
 
 PackageLines::PackageLines(const CharAdvances &advances) : m_advances(advances) {}
 
-QByteArray PackageLines::foldedText(QStringView text)
-{
-    QString folded(text.size(), Qt::Uninitialized);
-    QChar *out = folded.data();
-    for (QChar c : text)
-        *out++ = c.toCaseFolded();
-    return folded.toUtf8();
-}
-
 void PackageLines::addLine(QStringView text)
 {
     bool ascii = true;
-    for (QChar c : text)
+    bool control = false;
+    for (QChar c : text) {
         ascii = ascii && c.unicode() < 128;
+        control = control || c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull();
+    }
     if (ascii) {
         quint64 units = 0;
         for (QChar c : text) {
             const uchar byte = uchar(c.unicode());
             m_text += char(byte);
-            m_folded += c == QLatin1Char('\r') ? '\r' : asciiFolds[byte];
             units += m_advances.latin1Advance(byte);
         }
         m_widths.append(CharAdvances::pixels(units));
     } else {
         m_text += text.toUtf8();
-        m_folded += foldedText(text);
         m_widths.append(m_advances.width(text));
     }
+    if (!ascii || control)
+        m_special.append({m_count, quint8((ascii ? 0 : BeyondAscii) | (control ? Control : 0))});
     m_text += '\n';
-    m_folded += separator;
     m_textStarts.append(quint32(m_text.size()));
-    m_starts.append(quint32(m_folded.size()));
     ++m_count;
 }
 
@@ -67,88 +47,138 @@ void PackageLines::setLines(const QStringList &lines)
     for (const QString &line : lines)
         total += line.size() + 1;
     m_text.reserve(total);
-    m_folded.reserve(total);
     m_textStarts.reserve(lines.size() + 1);
-    m_starts.reserve(lines.size() + 1);
     m_widths.reserve(lines.size());
     for (const QString &line : lines)
         addLine(line);
+    m_outputMade = m_text.size();
     findWidest();
 }
 
-void PackageLines::appendOutput(QByteArrayView output)
+void PackageLines::addOutput(QByteArray bytes)
+{
+    m_fromOutput = true;
+    if (m_text.isEmpty())
+        m_text = std::move(bytes);
+    else
+        m_text.append(bytes);
+}
+
+qsizetype PackageLines::makeLines(qsizetype most)
 {
     m_fromOutput = true;
     const quint32 spaceAdvance = m_advances.latin1Advance(' ');
-    const char *in = output.data();
-    while (m_outputMade < output.size()) {
+    const char *in = m_text.constData();
+    const qsizetype begin = m_outputMade;
+    const qsizetype until = std::min(m_text.size(), begin + std::max<qsizetype>(most, 0));
+    while (m_outputMade < until) {
         const qsizetype from = m_outputMade;
         const char *lf =
-            static_cast<const char *>(std::memchr(in + from, '\n', size_t(output.size() - from)));
-        const qsizetype end = lf ? lf - in : output.size();
-        const qsizetype base = m_folded.size();
-        m_folded.resize(base + (end - from));
-        char *out = m_folded.data() + base - from;
-        // No branch inside: what lies beyond ASCII is gathered for the line, and a CR, rare,
-        // is measured again after the pass.
+            static_cast<const char *>(std::memchr(in + from, '\n', size_t(until - from)));
+        const qsizetype end = lf ? lf - in : until;
+        // No branch inside: what lies beyond ASCII is gathered for the line, and a CR or a
+        // zero byte, rare, is looked for and measured again after the pass.
         quint64 units = 0;
         uchar high = 0;
         for (qsizetype i = from; i < end; ++i) {
             const uchar c = uchar(in[i]);
             high |= c;
-            out[i] = asciiFolds[c & 0x7f];
             units += m_advances.latin1Advance(c);
         }
         for (const char *cr = in + from;
-             (cr = static_cast<const char *>(std::memchr(cr, '\r', size_t(in + end - cr)))); ++cr)
+             (cr = static_cast<const char *>(std::memchr(cr, '\r', size_t(in + end - cr)))); ++cr) {
             units = units - m_advances.latin1Advance('\r') + spaceAdvance;
+            m_openFlags |= Control;
+        }
+        if (std::memchr(in + from, '\0', size_t(end - from)))
+            m_openFlags |= Control;
         m_openUnits += units;
-        m_openBeyondAscii = m_openBeyondAscii || high >= 0x80;
+        if (high >= 0x80)
+            m_openFlags |= BeyondAscii;
         m_outputMade = end;
         if (!lf)
             break;
-        closeOutputLine(output, end, true);
+        closeOutputLine(end, true);
         m_outputMade = end + 1;
     }
+    return m_outputMade - begin;
 }
 
-void PackageLines::closeOutputLine(QByteArrayView output, qsizetype end, bool lineFeed)
+void PackageLines::closeOutputLine(qsizetype end, bool lineFeed)
 {
     const qsizetype textStart = m_textStarts.last();
-    const qsizetype foldedStart = m_starts.last();
     // A CR right before the LF belongs to the line end.
-    const bool crBeforeLf = lineFeed && end > textStart && output.at(end - 1) == '\r';
-    if (m_openBeyondAscii) {
-        // Decoded whole, as the run's lines are, and folded and measured by character.
+    const bool crBeforeLf = lineFeed && end > textStart && m_text.at(end - 1) == '\r';
+    if (crBeforeLf) {
+        m_openUnits -= m_advances.latin1Advance(' ');
+        // Unless another CR is in the line, it shows none.
+        if ((m_openFlags & Control) &&
+            !std::memchr(m_text.constData() + textStart, '\r', size_t(end - 1 - textStart)) &&
+            !std::memchr(m_text.constData() + textStart, '\0', size_t(end - 1 - textStart)))
+            m_openFlags &= quint8(~Control);
+    }
+    if (m_openFlags & BeyondAscii) {
+        // Decoded whole, as the run's lines are, and measured by character.
         const qsizetype length = end - textStart - (crBeforeLf ? 1 : 0);
-        QString text = QString::fromUtf8(output.sliced(textStart, length));
+        QString text = QString::fromUtf8(QByteArrayView(m_text).sliced(textStart, length));
         text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        m_folded.truncate(foldedStart);
-        m_folded += foldedText(text);
         m_widths.append(m_advances.width(text));
     } else {
-        if (crBeforeLf) {
-            m_folded.chop(1);
-            m_openUnits -= m_advances.latin1Advance(' ');
-        }
         m_widths.append(CharAdvances::pixels(m_openUnits));
     }
-    m_folded += separator;
+    if (m_openFlags)
+        m_special.append({m_count, m_openFlags});
     m_textStarts.append(quint32(end + 1));
-    m_starts.append(quint32(m_folded.size()));
     ++m_count;
     m_openUnits = 0;
-    m_openBeyondAscii = false;
+    m_openFlags = 0;
+}
+
+void PackageLines::finishOutput()
+{
+    makeLines(m_text.size() - m_outputMade);
+    // A last line without an LF ends with the output.
+    if (m_text.size() > qsizetype(m_textStarts.last()))
+        closeOutputLine(m_text.size(), false);
+    findWidest();
+}
+
+void PackageLines::appendOutput(QByteArrayView output)
+{
+    if (output.size() > m_text.size())
+        addOutput(output.sliced(m_text.size()).toByteArray());
+    makeLines(m_text.size() - m_outputMade);
 }
 
 void PackageLines::finishOutput(QByteArray output)
 {
-    appendOutput(output);
-    // A last line without an LF ends with the output.
-    if (output.size() > qsizetype(m_textStarts.last()))
-        closeOutputLine(output, output.size(), false);
-    m_text = std::move(output);
-    findWidest();
+    if (m_text.isEmpty())
+        addOutput(std::move(output));
+    else if (output.size() > m_text.size())
+        addOutput(QByteArrayView(output).sliced(m_text.size()).toByteArray());
+    m_fromOutput = true;
+    finishOutput();
+}
+
+QByteArrayView PackageLines::text() const
+{
+    return QByteArrayView(m_text).first(std::min(textStart(m_count), m_text.size()));
+}
+
+int PackageLines::rowAt(qsizetype offset, int from) const
+{
+    int row = std::clamp(from, 0, std::max(m_count - 1, 0));
+    if (m_count == 0 || qsizetype(m_textStarts.at(row)) > offset)
+        row = 0;
+    // Mostly close by: a few steps on before a binary search.
+    for (int step = 0; step < 8; ++step) {
+        if (row + 1 >= m_count || qsizetype(m_textStarts.at(row + 1)) > offset)
+            return row;
+        ++row;
+    }
+    const auto next = std::upper_bound(m_textStarts.cbegin() + row + 1,
+                                       m_textStarts.cbegin() + m_count, quint32(offset));
+    return int(next - m_textStarts.cbegin()) - 1;
 }
 
 QString PackageLines::line(int row, qsizetype atMost) const
@@ -179,6 +209,7 @@ bool PackageLines::cutAtCompletionLine()
 void PackageLines::truncate(int count)
 {
     m_count = std::clamp(count, 0, m_count);
+    m_special.removeIf([this](const SpecialLine &line) { return line.row >= m_count; });
     findWidest();
 }
 
@@ -190,12 +221,33 @@ int PackageLines::lastCompletionLine() const
 int PackageLines::lastLineReading(const QString &words) const
 {
     const QByteArray wordBytes = words.toUtf8();
-    for (int row = m_count - 1; row >= 0; --row) {
-        // Only a line that holds the words can be the line; most need no decoding.
-        if (!lineBytes(row).contains(wordBytes))
-            continue;
-        if (line(row).trimmed() == words)
-            return row;
+    if (wordBytes.isEmpty())
+        return -1;
+    // Only a line that holds the words can be the line, and most need no decoding: the text
+    // is searched a chunk of whole lines at a time, from the end, and the lines found in a
+    // chunk are read from its last one back. The words hold no LF, so no match spans lines.
+    int chunkEnd = m_count;
+    while (chunkEnd > 0) {
+        const qsizetype endByte = std::min(textStart(chunkEnd), m_text.size());
+        int chunkStart = rowAt(std::max<qsizetype>(endByte - readingChunk, 0));
+        if (chunkStart == chunkEnd)
+            --chunkStart;
+        const char *base = m_text.constData();
+        QList<int> found;
+        for (qsizetype at = textStart(chunkStart); at < endByte;) {
+            const void *hit = memmem(base + at, size_t(endByte - at), wordBytes.constData(),
+                                     size_t(wordBytes.size()));
+            if (!hit)
+                break;
+            const int row = rowAt(static_cast<const char *>(hit) - base, chunkStart);
+            found.append(row);
+            at = textStart(row + 1);
+        }
+        for (auto row = found.crbegin(); row != found.crend(); ++row) {
+            if (line(*row).trimmed() == words)
+                return *row;
+        }
+        chunkEnd = chunkStart;
     }
     return -1;
 }

@@ -18,15 +18,22 @@ void PackageListLoader::setSliceBytesForTesting(qsizetype bytes)
     sliceBytesForTesting = bytes;
 }
 
-PackageListLoader::PackageListLoader(const ToolRun &run, QObject *parent)
-    : QObject(parent), m_run(run)
+PackageListLoader::PackageListLoader(ToolRun &run, QObject *parent) : QObject(parent), m_run(run)
 {
     m_next.setSingleShot(true);
     m_next.setInterval(0);
     connect(&m_next, &QTimer::timeout, this, &PackageListLoader::makeSlice);
     connect(&run, &ToolRun::outputArrived, this, [this] {
-        if (m_lines && !m_next.isActive())
+        if (!m_lines)
+            return;
+        takeArrived();
+        if (!m_next.isActive())
             makeSlice();
+    });
+    // A run that never started writes nothing, and the run after it is another's.
+    connect(&run, &ToolRun::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            stop();
     });
 }
 
@@ -40,13 +47,18 @@ void PackageListLoader::stop()
 {
     m_next.stop();
     m_lines.reset();
-    m_made = 0;
     m_done = nullptr;
+}
+
+void PackageListLoader::takeArrived()
+{
+    if (m_run.bufferedSize() > 0)
+        m_lines->addOutput(m_run.takeOutput());
 }
 
 bool PackageListLoader::caughtUp() const
 {
-    return !m_lines || m_made >= m_run.output().size();
+    return !m_lines || (m_run.bufferedSize() == 0 && m_lines->allMade());
 }
 
 void PackageListLoader::whenCaughtUp(std::function<void()> done)
@@ -64,7 +76,11 @@ std::shared_ptr<PackageLines> PackageListLoader::take(QByteArray output)
 {
     std::shared_ptr<PackageLines> lines = m_lines ? m_lines : std::make_shared<PackageLines>();
     // Whatever is still missing is made here (all of it when the loader was never started).
-    lines->finishOutput(std::move(output));
+    if (m_lines)
+        takeArrived();
+    if (!output.isEmpty())
+        lines->addOutput(std::move(output));
+    lines->finishOutput();
     stop();
     return lines;
 }
@@ -73,18 +89,16 @@ void PackageListLoader::makeSlice()
 {
     if (!m_lines)
         return;
-    const QByteArray &output = m_run.output();
+    takeArrived();
     QElapsedTimer clock;
     clock.start();
     const qsizetype most = sliceBytesForTesting > 0 ? sliceBytesForTesting : pieceBytes;
-    while (m_made < output.size()) {
-        const qsizetype piece = std::min(most, output.size() - m_made);
-        m_lines->appendOutput(QByteArrayView(output).first(m_made + piece));
-        m_made += piece;
+    while (!m_lines->allMade()) {
+        m_lines->makeLines(most);
         if (clock.elapsed() >= sliceMs || sliceBytesForTesting > 0)
             break;
     }
-    if (m_made < output.size()) {
+    if (!m_lines->allMade()) {
         m_next.start();
         return;
     }

@@ -47,9 +47,12 @@ public:
     // any other CR shown as a space, zero bytes dropped, UTF-8 with each invalid byte read as
     // U+FFFD. A final LF ends the last line and adds no empty one.
     QStringList outputLines() const;
-    // This run's standard output as it came so far, zero bytes dropped.
+    // This run's standard output as it came so far, zero bytes dropped, less what was taken.
     const QByteArray &output() const { return m_output; }
-    // Hands the output's bytes over, leaving none.
+    // The bytes of standard output that the run holds: output().size().
+    qsizetype bufferedSize() const { return m_output.size(); }
+    // Hands the output's bytes over, leaving none: a list's lines take them as they arrive
+    // (PackageListLoader), so that they are held once.
     QByteArray takeOutput();
     // Frees the output's bytes once the lines have been taken.
     void releaseOutput();
@@ -76,7 +79,7 @@ public:
 signals:
     // Text to add at the end of the output pane, exactly after what came before it.
     void paneText(const QString &text);
-    // More standard output has been added to output().
+    // More standard output has been added to output(); a receiver may take it at once.
     void outputArrived();
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
     void errorOccurred(QProcess::ProcessError error);

@@ -1,6 +1,7 @@
 #include "unknowntool.h"
 #include "classicipkg.h"
 #include "devicepaths.h"
+#include "packagelines.h"
 
 QStringList UnknownTool::operationArguments(Operation operation, const QStringList &names) const
 {
@@ -30,6 +31,22 @@ OperationVerdict UnknownTool::judgeList(ToolOutput run) const
     OperationVerdict verdict = outcome(OperationVerdict::Outcome::Succeeded, run);
     verdict.entries = entries(std::move(run.lines));
     return verdict;
+}
+
+// The same without decoding the list, as the known tools judge theirs: only the lines that can
+// tell why it failed are read, and a completion line is looked for from the end.
+OperationVerdict UnknownTool::judgeListLines(PackageLines &lines, ToolOutput run) const
+{
+    const ToolOutput tail = failedListTail(lines, std::move(run));
+    const QStringList errors = errorLines(tail);
+    if (tail.exitCode != 0 || !errors.isEmpty()) {
+        lines.truncate(0);
+        return failure(tail, errors);
+    }
+    const int completion = lines.lastCompletionLine();
+    if (completion >= 0)
+        lines.truncate(completion);
+    return outcome(OperationVerdict::Outcome::Succeeded, tail);
 }
 
 OperationVerdict UnknownTool::judgeOperation(Operation, const ToolOutput &run) const

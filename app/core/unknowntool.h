@@ -18,6 +18,7 @@ public:
     QString name() const override { return QString(); }
     QStringList operationArguments(Operation operation, const QStringList &names) const override;
     OperationVerdict judgeList(ToolOutput run) const override;
+    OperationVerdict judgeListLines(PackageLines &lines, ToolOutput run) const override;
     OperationVerdict judgeOperation(Operation operation, const ToolOutput &run) const override;
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     // What either kind of tool reads.

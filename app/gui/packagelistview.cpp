@@ -1,6 +1,7 @@
 #include "packagelistview.h"
 
 #include "longpressbutton.h"
+#include "packagelistaccessible.h"
 #include "packagelistdelegate.h"
 
 #include <QMouseEvent>
@@ -19,6 +20,12 @@ PackageListView::PackageListView(QWidget *parent)
     : QListView(parent), m_model(new PackageListModel(this)),
       m_delegate(new PackageListDelegate(this))
 {
+    // A screen reader is told of the rows on screen, not of every row (PackageListAccessible).
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(PackageListAccessible::factory);
+        return true;
+    }();
+    Q_UNUSED(accessibleInstalled);
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -34,6 +41,34 @@ PackageListView::PackageListView(QWidget *parent)
     });
     // A list that changes under the pen ends the press.
     connect(m_model, &QAbstractItemModel::modelReset, &m_longPress, &QTimer::stop);
+}
+
+// QListView would number the row among all rows; it is numbered among those on screen, after
+// the base class has scrolled the current one into view.
+void PackageListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (current.isValid() && hasFocus())
+        tellAccessibility(QAccessible::Focus, current);
+}
+
+void PackageListView::selectionChanged(const QItemSelection &selected,
+                                       const QItemSelection &deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    tellAccessibility(QAccessible::SelectionAdd, selected.indexes().value(0));
+    tellAccessibility(QAccessible::SelectionRemove, deselected.indexes().value(0));
+}
+
+void PackageListView::tellAccessibility(QAccessible::Event type, const QModelIndex &index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    auto *list = static_cast<PackageListAccessible *>(QAccessible::queryAccessibleInterface(this));
+    // A row off screen is told as the list itself.
+    QAccessibleEvent event(this, type);
+    event.setChild(list ? list->childIndexOfRow(index.row()) : -1);
+    QAccessible::updateAccessibility(&event);
 }
 
 void PackageListView::mousePressEvent(QMouseEvent *event)

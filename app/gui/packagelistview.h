@@ -2,6 +2,7 @@
 
 #include "packagelistmodel.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QStringList>
 #include <QTimer>
@@ -52,11 +53,18 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    // The accessibility bridge hears of the current and the selected row as a child of the
+    // list's interface (PackageListAccessible), whose children are the rows on screen.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void selectionChanged(const QItemSelection &selected,
+                          const QItemSelection &deselected) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void tellAccessibility(QAccessible::Event event, const QModelIndex &index);
+
     PackageListModel *m_model;
     PackageListDelegate *m_delegate;
     QString m_emptyText;

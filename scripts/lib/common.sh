@@ -8,6 +8,11 @@ CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils
     fonts-dejavu-core)
 
+# What the benchmark adds: an X server to show the windows on, the X test extension's headers
+# through which it types and taps from outside, and the accessibility bus that a screen reader
+# uses, for the figures with accessibility on.
+CRATEMAN_BENCH_PACKAGES=(xvfb xauth libxcb1-dev libxcb-xtest0-dev at-spi2-core)
+
 # What the device build adds: the cross compilers for the device's architecture, the
 # user-mode emulator that runs its tests and the archive, file to check what was built, and
 # dbus-monitor to hear the archive's program on the bus.

@@ -399,11 +399,12 @@ void tst_PackageTool::listIsJudgedFromFewLinesAsFromAll()
     QFETCH(QStringList, errorStream);
     QFETCH(int, entries);
 
-    // Each tool that reads fewer lines, with each exit code: the same verdict, the same
-    // entries and the same message as from every line.
-    for (const QString &folder : {classic, opkg01, opkg04, openwrt}) {
+    // Each tool that reads fewer lines (the unknown tool, no folder, too), with each exit
+    // code: the same verdict, the same entries and the same message as from every line.
+    for (const QString &folder : {classic, opkg01, opkg04, openwrt, QString()}) {
         for (int exitCode : {0, 1}) {
-            const std::unique_ptr<PackageTool> tool = toolOf(folder);
+            const std::unique_ptr<PackageTool> tool =
+                folder.isEmpty() ? ToolProbe::unrecognised() : toolOf(folder);
             PackageLines lines;
             lines.finishOutput(output);
             QStringList all;

@@ -1,5 +1,6 @@
-// What a screen reader and a pen meet in the window: a name for every control, and message
-// boxes in the window's font size with pen-sized buttons that tell their kind.
+// What a screen reader and a pen meet in the window: a name for every control, a list that tells
+// of the rows on screen however long it is, and message boxes in the window's font size with
+// pen-sized buttons that tell their kind.
 
 #include "appfixture.h"
 #include "messageboxstyler.h"
@@ -36,6 +37,8 @@ private slots:
     void controlNames_data();
     void controlNames();
     void everyControlHasAName();
+    void listTellsOfTheRowsOnScreen_data();
+    void listTellsOfTheRowsOnScreen();
     void boxesFitThePenAndTellTheirKind_data();
     void boxesFitThePenAndTellTheirKind();
 };
@@ -101,6 +104,73 @@ void tst_Accessibility::everyControlHasAName()
     }
     // Search, Clear, three modes, the list, the pane, five captions and two arrows.
     QVERIFY(controls >= 14);
+}
+
+void tst_Accessibility::listTellsOfTheRowsOnScreen_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the list as loaded
+    QTest::addColumn<int>("matches");
+
+    QTest::addRow("a load") << QString() << 30000;
+    QTest::addRow("a search") << QStringLiteral("7")
+                              << 30000 - 3 * 9 * 9 * 9 * 9; // the numbers without a 7
+    QTest::addRow("a search that finds one line") << QStringLiteral("pkg29999 ") << 1;
+}
+
+void tst_Accessibility::listTellsOfTheRowsOnScreen()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, matches);
+
+    QByteArray output;
+    for (int i = 0; i < 30000; ++i)
+        output += "pkg" + QByteArray::number(i) + " - 1.0 - package number " +
+                  QByteArray::number(i) + "\n";
+    AppFixture app;
+    app.sandbox.writeFile("/opt/listing", output + "Successfully terminated.\n");
+    app.sandbox.writeTool("exec cat \"$ROOT/opt/listing\"");
+    app.start();
+    QTRY_COMPARE(app.list()->count(), 30000);
+    if (!typed.isEmpty()) {
+        app.search()->setText(typed);
+        QTRY_COMPARE(app.list()->count(), matches);
+    }
+    QCoreApplication::processEvents();
+
+    // Its children are the rows on screen, in order: a screenful, whatever the list's length.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(app.list());
+    QCOMPARE(list->role(), QAccessible::List);
+    const int rowHeight = app.list()->visualRect(app.entry(0)).height();
+    const int fit = app.list()->viewport()->height() / rowHeight + 1;
+    QVERIFY(fit < 100);
+    QCOMPARE(list->childCount(), std::min(matches, fit));
+    for (int child = 0; child < list->childCount(); ++child) {
+        QAccessibleInterface *row = list->child(child);
+        QVERIFY(row);
+        QCOMPARE(row->text(QAccessible::Name), app.list()->entryText(child));
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(list->indexOfChild(row), child);
+        QCOMPARE(row->parent(), list);
+        QVERIFY(!row->state().invisible);
+    }
+    QVERIFY(!list->child(list->childCount()));
+    // Every row stays within reach, one at a time.
+    QAccessibleTableInterface *table = list->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), matches);
+    QAccessibleInterface *last = table->cellAt(matches - 1, 0);
+    QCOMPARE(last->text(QAccessible::Name), app.list()->entryText(matches - 1));
+    QCOMPARE(last->tableCellInterface()->rowIndex(), matches - 1);
+    QCOMPARE(list->indexOfChild(last), matches > fit ? -1 : matches - 1);
+
+    // The row made current is scrolled to, and is then the last child on screen.
+    app.list()->setCurrentRow(matches - 1);
+    QCoreApplication::processEvents();
+    QAccessibleInterface *current = list->child(list->childCount() - 1);
+    QCOMPARE(current->text(QAccessible::Name), app.list()->entryText(matches - 1));
+    QVERIFY(current->state().focused);
+    QVERIFY(current->state().selected);
+    QCOMPARE(list->focusChild(), current);
 }
 
 void tst_Accessibility::boxesFitThePenAndTellTheirKind_data()

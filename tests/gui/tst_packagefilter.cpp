@@ -79,6 +79,8 @@ private slots:
     void widthIsNeverNarrowerThanDrawn();
     void outputInPiecesGivesTheRunsLines_data();
     void outputInPiecesGivesTheRunsLines();
+    void longAndManyLinesAreSearchedWhole_data();
+    void longAndManyLinesAreSearchedWhole();
 };
 
 void tst_PackageFilter::findsWhatCaseInsensitiveSearchFinds_data()
@@ -301,6 +303,52 @@ void tst_PackageFilter::outputInPiecesGivesTheRunsLines()
             QCOMPARE(filter.matching(wanted), plainMatches(expected, wanted));
         }
     }
+}
+
+void tst_PackageFilter::longAndManyLinesAreSearchedWhole_data()
+{
+    // The search folds the text a block of some kilobytes at a time: lines that cross the
+    // blocks' ends, and a few lines beyond ASCII among many plain ones.
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QStringList>("typed");
+
+    QByteArray longLine = QByteArray("x").repeated(200000);
+    for (qsizetype at : {qsizetype(32760), qsizetype(65530), qsizetype(131071)})
+        longLine.replace(at, 9, "NeedleHit");
+    QTest::addRow("a line far longer than a block")
+        << (longLine + "\nshort needlehit\n" + longLine.right(40000) + "NEEDLEHIT")
+        << QStringList{"needlehit", "xneedlehitx", "needlehitxxx", "x"};
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "pkg" + QByteArray::number(i) + " - 1.0 - ";
+        if (i % 5000 == 17)
+            many += "lo\xc5\xbf"
+                    "e Kelvin \xe2\x84\xaa\r\n"; // long s, Kelvin sign
+        else if (i % 5000 == 18)
+            many += "a lone\rcr\r\n";
+        else
+            many += "plain text of a package\r\n";
+    }
+    QTest::addRow("many plain lines, a few beyond ASCII or with a CR")
+        << many << QStringList{"s", "se", "k", "ke", "lone cr", "e c", "pkg19999", "9 - 1"};
+}
+
+void tst_PackageFilter::longAndManyLinesAreSearchedWhole()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(QStringList, typed);
+
+    auto lines = std::make_shared<PackageLines>();
+    for (qsizetype at = 0; at < output.size(); at += 4096)
+        lines->addOutput(output.mid(at, 4096));
+    lines->finishOutput();
+    QStringList all;
+    for (int row = 0; row < lines->count(); ++row)
+        all << lines->line(row);
+    PackageFilter filter;
+    filter.setLines(lines);
+    for (const QString &text : std::as_const(typed))
+        QCOMPARE(filter.matching(text), plainMatches(all, text));
 }
 
 QTEST_MAIN(tst_PackageFilter)
