@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // What a box says, as data: its icon, title, text and the lines below it, its buttons in
 // order and which of them Enter and Escape give. The window builds the box from it; the words
@@ -20,10 +21,19 @@ public:
         Role role = Role::Accept;
     };
 
+    // A list below the text: a heading and its items, one item a line. The box shows all of
+    // it, scrollable, and never breaks an item inside (a name or a version stays whole).
+    struct ListSection
+    {
+        QString heading;
+        QStringList items;
+    };
+
     Icon icon = Icon::NoIcon;
     QString title;
     QString text;
     QString informativeText;
+    QList<ListSection> list;
     // None: the box has the one OK button.
     QList<Button> buttons;
     // Indexes into buttons; -1 leaves the choice to the box.
@@ -34,6 +44,7 @@ public:
 
     // No box at all.
     bool isEmpty() const { return title.isEmpty(); }
+    bool hasList() const { return !list.isEmpty(); }
 
     static BoxWords information(const QString &title, const QString &text);
     static BoxWords warning(const QString &title, const QString &text);

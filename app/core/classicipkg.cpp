@@ -93,7 +93,13 @@ OperationVerdict ClassicIpkg::judgeOperation(Operation, const ToolOutput &run) c
     const QStringList refused = refusalLines(run.lines);
     if (!completionLineLast(run.lines) || run.exitCode != 0 || !refused.isEmpty()) {
         const QStringList collected = collectedErrors(run.lines);
-        return failure(run, collected.isEmpty() ? refused : collected);
+        QStringList said = collected.isEmpty() ? refused : collected;
+        // A line that says nothing was done tells as much as the errors do.
+        for (const QString &line : didNothingLines(run.lines)) {
+            if (!said.contains(line))
+                said.prepend(line);
+        }
+        return failure(run, said);
     }
     const QStringList nothing = nothingChangedLines(run.lines);
     if (!nothing.isEmpty() && !anyChangeLine(run.lines)) {
@@ -123,4 +129,14 @@ OperationVerdict ClassicIpkg::judgeUpdate(ToolOutput run) const
 QStringList ClassicIpkg::sourceFiles() const
 {
     return presentFiles(DevicePaths::ipkgConfigFile(), DevicePaths::ipkgConfigDir());
+}
+
+QStringList ClassicIpkg::packageListFiles() const
+{
+    return listFilesIn(DevicePaths::ipkgDatabase() + QStringLiteral("/lists"));
+}
+
+QString ClassicIpkg::statusFile() const
+{
+    return DevicePaths::ipkgDatabase() + QStringLiteral("/status");
 }

@@ -18,6 +18,8 @@ public:
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;
     QString sourcesPlace() const override { return QStringLiteral("/opt/etc/ipkg"); }
+    QStringList packageListFiles() const override;
+    QString statusFile() const override;
 
     // The lines of an install, remove or upgrade that did not do what was asked although the
     // completion line follows them and the exit code is 0, trimmed.

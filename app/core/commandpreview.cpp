@@ -9,9 +9,9 @@
 namespace {
 
 const QRegularExpression installPattern(
-    QStringLiteral("^Installing (\\S+) \\([^)]*\\) (?:to|on) \\S+?(?:\\.\\.\\.|\\.)$"));
+    QStringLiteral("^Installing (\\S+) \\(([^)]*)\\) (?:to|on) \\S+?(?:\\.\\.\\.|\\.)$"));
 const QRegularExpression removePattern(
-    QStringLiteral("^Removing (?:package (\\S+)|(\\S+) \\([^)]*\\)) from \\S+?\\.\\.\\.$"));
+    QStringLiteral("^Removing (?:package (\\S+)|(\\S+) \\(([^)]*)\\)) from \\S+?\\.\\.\\.$"));
 const QRegularExpression upgradePattern(QStringLiteral(
     "^Upgrading (\\S+) (?:on \\S+ from (\\S+) to (\\S+?)\\.\\.\\.|from (\\S+) to (\\S+) on "
     "\\S+?\\.)$"));
@@ -110,12 +110,17 @@ void CommandPreview::read(const QStringList &outputLines)
         QRegularExpressionMatch match = installPattern.match(line);
         if (match.hasMatch()) {
             addOnce(m_toInstall, match.captured(1));
+            if (!m_versions.contains(match.captured(1)))
+                m_versions.insert(match.captured(1), match.captured(2));
             continue;
         }
         match = removePattern.match(line);
         if (match.hasMatch()) {
-            addOnce(m_toRemove,
-                    match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+            const QString name =
+                match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+            addOnce(m_toRemove, name);
+            if (!match.captured(3).isEmpty() && !m_versions.contains(name))
+                m_versions.insert(name, match.captured(3));
             continue;
         }
         match = upgradePattern.match(line);
@@ -134,9 +139,23 @@ void CommandPreview::read(const QStringList &outputLines)
 void CommandPreview::judge(const QStringList &out, const QStringList &err, int exitCode,
                            const QList<PackageUpgrade> &known)
 {
-    if (exitCode != 0 || hasErrorLines(out, err)) {
+    // A remove of names none of which is installed: the classic tool also says of each that
+    // it is not installed, which is no more than that.
+    const bool nothingRemoved =
+        m_command == Command::Remove && exitCode == 0 &&
+        std::any_of(out.cbegin(), out.cend(), [](const QString &line) {
+            return chopped(line).trimmed() == QLatin1String("No packages removed.");
+        });
+    if (!nothingRemoved && (exitCode != 0 || hasErrorLines(out, err))) {
         m_outcome = Outcome::Failed;
         m_reason = failureReason(out, err, exitCode);
+        // The tool may have said exactly why it would refuse; then nothing is offered.
+        m_refusal = TrialRefusal::read(operation(), m_name, out, err);
+        if (m_refusal.isRefused()) {
+            m_outcome = Outcome::Refused;
+            m_refusalText = m_refusal.text();
+            return;
+        }
         // What the window knows still says what an upgrade is about.
         if (m_command == Command::Upgrade && m_upgrades.isEmpty()) {
             for (const PackageUpgrade &upgrade : known) {
@@ -199,16 +218,6 @@ QString CommandPreview::namesText(const QStringList &names)
     return shown.join(QStringLiteral(", ")) + QLatin1Char(' ') + count;
 }
 
-QString CommandPreview::upgradesText(const QList<PackageUpgrade> &upgrades) const
-{
-    QStringList shown;
-    for (int i = 0; i < upgrades.size() && i < namesShown; ++i)
-        shown << upgrades[i].text();
-    if (upgrades.size() > namesShown)
-        shown << ellipsis;
-    return shown.join(QStringLiteral(", "));
-}
-
 QString CommandPreview::title() const
 {
     switch (m_command) {
@@ -225,6 +234,8 @@ QString CommandPreview::title() const
 
 QString CommandPreview::text() const
 {
+    if (m_outcome == Outcome::Refused)
+        return m_refusalText;
     if (m_outcome == Outcome::NothingToDo) {
         switch (m_command) {
         case Command::Install:
@@ -260,36 +271,34 @@ QString CommandPreview::informativeText() const
         return m_name.isEmpty() ? QStringLiteral("Every installed package is up to date.")
                                 : QStringLiteral("%1 is up to date.").arg(m_name);
     }
+    if (m_outcome == Outcome::Refused)
+        return QString();
+    // The packages themselves are in the list below; these lines say what else changes.
+    const auto count = [](qsizetype n, bool more) {
+        return QStringLiteral("%1 %2%3 will be ")
+            .arg(n)
+            .arg(more ? QStringLiteral("more ") : QString())
+            .arg(n == 1 ? QStringLiteral("package") : QStringLiteral("packages"));
+    };
     QStringList lines;
-    if (m_command == Command::Upgrade) {
-        if (m_name.isEmpty()) {
-            if (!m_upgrades.isEmpty())
-                lines << upgradesText(m_upgrades);
-        } else {
-            QList<PackageUpgrade> named;
-            QList<PackageUpgrade> more;
-            for (const PackageUpgrade &upgrade : m_upgrades)
-                (upgrade.name == m_name ? named : more) << upgrade;
-            if (!named.isEmpty())
-                lines << upgradesText(named);
-            if (!more.isEmpty())
-                lines << QStringLiteral("These will be upgraded too: ") + upgradesText(more);
-        }
-    } else if (!m_upgrades.isEmpty()) {
-        lines << QStringLiteral("These will be upgraded: ") + upgradesText(m_upgrades);
+    QList<PackageUpgrade> upgraded = m_upgrades;
+    if (m_command == Command::Upgrade && !m_name.isEmpty()) {
+        upgraded.erase(std::remove_if(upgraded.begin(), upgraded.end(),
+                                      [&](const PackageUpgrade &u) { return u.name == m_name; }),
+                       upgraded.end());
     }
-    const QStringList installed = m_command == Command::Upgrade ? m_toInstall : others(m_toInstall);
-    if (!installed.isEmpty()) {
-        lines << (m_command == Command::Install ? QStringLiteral("These will be installed too: ")
-                                                : QStringLiteral("These will be installed: ")) +
-                     namesText(installed);
-    }
+    if (!upgraded.isEmpty() && !(m_command == Command::Upgrade && m_name.isEmpty()))
+        lines << count(upgraded.size(), m_command == Command::Upgrade) +
+                     QStringLiteral("upgraded.");
+    const QStringList installed = m_command == Command::Install ? others(m_toInstall) : m_toInstall;
+    if (!installed.isEmpty())
+        lines << count(installed.size(), m_command == Command::Install) +
+                     QStringLiteral("installed.");
     const QStringList removed = m_command == Command::Remove ? others(m_toRemove) : m_toRemove;
-    if (!removed.isEmpty()) {
-        lines << (m_command == Command::Remove ? QStringLiteral("These will be removed too: ")
-                                               : QStringLiteral("These will be removed: ")) +
-                     namesText(removed);
-    }
+    if (!removed.isEmpty())
+        lines << count(removed.size(), m_command == Command::Remove) + QStringLiteral("removed.");
+    if (!m_room.text().isEmpty())
+        lines << m_room.text();
     if (m_outcome == Outcome::Failed) {
         lines << QStringLiteral("The trial run failed, so it is not known what else this will "
                                 "change.");
@@ -297,6 +306,86 @@ QString CommandPreview::informativeText() const
             lines << m_reason;
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QStringList CommandPreview::changedPackages() const
+{
+    QStringList names = m_toInstall;
+    for (const PackageUpgrade &upgrade : m_upgrades)
+        addOnce(names, upgrade.name);
+    for (const QString &name : m_toRemove)
+        addOnce(names, name);
+    return names;
+}
+
+QString CommandPreview::versionOf(const QString &name) const
+{
+    return m_versions.value(name);
+}
+
+QList<BoxWords::ListSection> CommandPreview::listSections() const
+{
+    QList<BoxWords::ListSection> sections;
+    if (m_outcome == Outcome::Refused) {
+        if (!m_refusal.listHeading().isEmpty())
+            sections.append({QStringLiteral("%1 (%2)")
+                                 .arg(m_refusal.listHeading())
+                                 .arg(m_refusal.names().size()),
+                             m_refusal.names()});
+        return sections;
+    }
+    if (m_outcome == Outcome::NothingToDo)
+        return sections;
+    const auto withVersion = [this](const QStringList &names) {
+        QStringList items;
+        for (const QString &name : names)
+            items << (versionOf(name).isEmpty() ? name : name + QLatin1Char(' ') + versionOf(name));
+        return items;
+    };
+    if (!m_toInstall.isEmpty())
+        sections.append(
+            {QStringLiteral("To install (%1)").arg(m_toInstall.size()), withVersion(m_toInstall)});
+    if (!m_upgrades.isEmpty()) {
+        QStringList items;
+        for (const PackageUpgrade &upgrade : m_upgrades)
+            items << upgrade.text();
+        sections.append({QStringLiteral("To upgrade (%1)").arg(m_upgrades.size()), items});
+    }
+    if (!m_toRemove.isEmpty())
+        sections.append(
+            {QStringLiteral("To remove (%1)").arg(m_toRemove.size()), withVersion(m_toRemove)});
+    return sections;
+}
+
+void CommandPreview::setRoom(const RoomCheck &room)
+{
+    m_room = room;
+    if (m_outcome == Outcome::Changes && !room.fits()) {
+        m_outcome = Outcome::Refused;
+        m_refusalText = room.text();
+    }
+}
+
+void CommandPreview::setDependents(const QStringList &names)
+{
+    if (m_outcome != Outcome::Refused || m_refusal.reason() != TrialRefusal::Reason::Dependents ||
+        !m_refusal.names().isEmpty())
+        return;
+    m_refusal.setNames(names);
+    m_refusalText = m_refusal.text();
+}
+
+PackageOperation CommandPreview::operation() const
+{
+    switch (m_command) {
+    case Command::Install:
+        break;
+    case Command::Remove:
+        return PackageOperation::Remove;
+    case Command::Upgrade:
+        return PackageOperation::Upgrade;
+    }
+    return PackageOperation::Install;
 }
 
 QString CommandPreview::acceptText() const
@@ -317,6 +406,7 @@ QString CommandPreview::acceptText() const
     case Outcome::Changes:
         return word;
     case Outcome::NothingToDo:
+    case Outcome::Refused:
         break;
     case Outcome::Failed:
         return word + QStringLiteral(" Anyway");
@@ -326,18 +416,22 @@ QString CommandPreview::acceptText() const
 
 QString CommandPreview::cancelText() const
 {
-    return m_outcome == Outcome::NothingToDo ? QStringLiteral("Close") : QStringLiteral("Cancel");
+    return m_outcome == Outcome::NothingToDo || m_outcome == Outcome::Refused
+               ? QStringLiteral("Close")
+               : QStringLiteral("Cancel");
 }
 
 BoxWords CommandPreview::question() const
 {
     BoxWords words;
-    words.icon = m_outcome == Outcome::Changes  ? BoxWords::Icon::Question
-                 : m_outcome == Outcome::Failed ? BoxWords::Icon::Warning
-                                                : BoxWords::Icon::Information;
+    words.icon = m_outcome == Outcome::Changes ? BoxWords::Icon::Question
+                 : m_outcome == Outcome::Failed || m_outcome == Outcome::Refused
+                     ? BoxWords::Icon::Warning
+                     : BoxWords::Icon::Information;
     words.title = title();
     words.text = text();
     words.informativeText = informativeText();
+    words.list = listSections();
     if (!acceptText().isEmpty())
         words.addButton(acceptText(), BoxWords::Role::Accept);
     // Cancel (or Close) is what Enter and Escape give.

@@ -32,6 +32,26 @@ QString DevicePaths::bootstrapScript()
     return inRoot("/usr/local/Slatebase/bin/crateman/get_opkg");
 }
 
+QString DevicePaths::opt()
+{
+    return inRoot("/opt");
+}
+
+QString DevicePaths::ipkgDatabase()
+{
+    return inRoot("/opt/lib/ipkg");
+}
+
+QString DevicePaths::opkgDatabase()
+{
+    return inRoot("/opt/lib/opkg");
+}
+
+QString DevicePaths::onDevice(const QString &path)
+{
+    return path.startsWith(QLatin1Char('/')) ? sandboxRoot + path : path;
+}
+
 void DevicePaths::setSandboxRoot(const QString &root)
 {
     sandboxRoot = root;

@@ -16,6 +16,13 @@ public:
     static QString opkgConfigFile();
     static QString opkgConfigDir();
     static QString bootstrapScript(); // installs the package tool when it is missing
+    // The optional software area, whose free room an install needs.
+    static QString opt();
+    // Where each kind of tool keeps its package lists ("lists/") and its status file.
+    static QString ipkgDatabase();
+    static QString opkgDatabase();
+    // A path that a configuration file names on the device, in the sandbox when there is one.
+    static QString onDevice(const QString &path);
 
     static void setSandboxRoot(const QString &root);
 

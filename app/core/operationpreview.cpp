@@ -1,5 +1,7 @@
 #include "operationpreview.h"
 
+#include "installeddependents.h"
+
 void OperationPreview::begin(PackageTool::Operation operation, const QStringList &names, bool all,
                              const QList<PackageUpgrade> &known)
 {
@@ -48,6 +50,8 @@ OperationPreview::Answer OperationPreview::answer(const CommandPreview &trial, i
 {
     if (trial.outcome() == CommandPreview::Outcome::NothingToDo)
         return Answer::NothingToDo;
+    if (trial.outcome() == CommandPreview::Outcome::Refused)
+        return Answer::Refused;
     const BoxWords question = trial.question();
     const bool goOn = chosenButton >= 0 && chosenButton < question.buttons.size() &&
                       question.buttons.at(chosenButton).role == BoxWords::Role::Accept;
@@ -57,4 +61,26 @@ OperationPreview::Answer OperationPreview::answer(const CommandPreview &trial, i
 QString OperationPreview::cancelledLine()
 {
     return QStringLiteral("Cancelled: nothing was changed.");
+}
+
+QString OperationPreview::refusedLine(const CommandPreview &trial)
+{
+    return trial.refusalText() + QStringLiteral(" Nothing was changed.");
+}
+
+RoomCheck OperationPreview::room(const CommandPreview &trial, const PackageTool &tool)
+{
+    if (trial.toInstall().isEmpty() && trial.upgrades().isEmpty())
+        return RoomCheck();
+    return RoomCheck::ofPlan(trial.toInstall(), trial.upgrades(), tool.packageListFiles(),
+                             tool.statusFile());
+}
+
+void OperationPreview::complete(CommandPreview &trial, const PackageTool &tool)
+{
+    if (trial.refusal().reason() == TrialRefusal::Reason::Dependents) {
+        trial.setDependents(InstalledDependents::of(tool.statusFile(), trial.refusal().package()));
+        return;
+    }
+    trial.setRoom(room(trial, tool));
 }

@@ -21,6 +21,7 @@ public:
         GoOn,        // the user chose to go on: start the real run
         Cancel,      // the user chose not to: nothing changes
         NothingToDo, // the trial found nothing to do, so the real run would change nothing
+        Refused,     // the command would be refused: nothing changes
     };
 
     // NAMES go to the tool. An upgrade of everything (ALL) names none, or the upgradable
@@ -42,6 +43,16 @@ public:
     // The pane's last line when the user chose not to go on: the trial's lines above it name
     // changes that were not made.
     static QString cancelledLine();
+    // The same for a command that would be refused: why, and that nothing changed.
+    static QString refusedLine(const CommandPreview &trial);
+
+    // The room that the trial's changes need beside what is free in /opt, from the tool's
+    // package lists; none for a remove, or for a trial that names nothing to install.
+    static RoomCheck room(const CommandPreview &trial, const PackageTool &tool);
+    // What the trial's lines leave out, from the tool's own files: the room an install or
+    // upgrade needs (a change that does not fit is refused), and the installed packages that
+    // depend on a package whose removal is refused where the tool does not name them.
+    static void complete(CommandPreview &trial, const PackageTool &tool);
 
 private:
     PackageTool::Operation m_operation = PackageTool::Operation::Install;

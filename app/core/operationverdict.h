@@ -27,6 +27,9 @@ struct OperationVerdict
     // Failed: the tool's lines that tell why, as it printed them. NothingChanged: its lines
     // that say so (none when it said nothing at all).
     QStringList toolLines;
+    // Failed: toolLines are the tool's own report of what went wrong (its error lines, or a
+    // line that says it did nothing), not only the last thing it printed.
+    bool explained = false;
     QList<KeptFile> keptFiles;
     // An update: the sources whose package list could not be fetched.
     QStringList failedSources;

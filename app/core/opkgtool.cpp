@@ -2,6 +2,9 @@
 #include "devicepaths.h"
 #include "packagelines.h"
 
+#include <QFile>
+#include <QRegularExpression>
+
 // The whole output is the list; an empty output is an empty list.
 OperationVerdict OpkgTool::judgeList(ToolOutput run) const
 {
@@ -32,8 +35,9 @@ OperationVerdict OpkgTool::judgeListLines(PackageLines &lines, ToolOutput run) c
 OperationVerdict OpkgTool::judgeOperation(Operation, const ToolOutput &run) const
 {
     const QStringList errors = errorLines(run);
+    // "No packages removed." comes on the output, the reasons on either stream.
     if (run.exitCode != 0 || !errors.isEmpty())
-        return failure(run, errors);
+        return failure(run, didNothingLines(run.lines) + errors);
     if (!anyChangeLine(run.lines)) {
         OperationVerdict verdict = outcome(OperationVerdict::Outcome::NothingChanged, run);
         verdict.toolLines = nothingChangedLines(run.lines);
@@ -62,4 +66,30 @@ OperationVerdict OpkgTool::judgeUpdate(ToolOutput run) const
 QStringList OpkgTool::sourceFiles() const
 {
     return presentFiles(DevicePaths::opkgConfigFile(), DevicePaths::opkgConfigDir());
+}
+
+// The configuration may move the lists ("lists_dir ext /opt/var/opkg-lists", or "option
+// lists_dir PATH"); the last such line counts, as the tool reads them in order.
+QStringList OpkgTool::packageListFiles() const
+{
+    static const QRegularExpression listsDir(
+        QStringLiteral("^\\s*(?:lists_dir\\s+\\S+|option\\s+lists_dir)\\s+(\\S+)"));
+    QString dir = DevicePaths::opkgDatabase() + QStringLiteral("/lists");
+    for (const QString &path : sourceFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        while (!file.atEnd()) {
+            const QRegularExpressionMatch match =
+                listsDir.match(QString::fromUtf8(file.readLine(4096)));
+            if (match.hasMatch())
+                dir = DevicePaths::onDevice(match.captured(1));
+        }
+    }
+    return listFilesIn(dir);
+}
+
+QString OpkgTool::statusFile() const
+{
+    return DevicePaths::opkgDatabase() + QStringLiteral("/status");
 }

@@ -16,6 +16,8 @@ public:
     OperationVerdict judgeUpdate(ToolOutput run) const override;
     QStringList sourceFiles() const override;
     QString sourcesPlace() const override { return QStringLiteral("/opt/etc/opkg"); }
+    QStringList packageListFiles() const override;
+    QString statusFile() const override;
 
 protected:
     explicit OpkgTool(const QString &versionLine) : PackageTool(versionLine) {}

@@ -3,6 +3,7 @@
 #include "boxwords.h"
 #include "operationverdict.h"
 #include "packageoperation.h"
+#include "sourcefiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,15 @@
 class OutcomeMessage
 {
 public:
-    // The tool's lines that a box quotes at most, and the length each is cut at.
-    static constexpr int quotedLines = 5;
-    static constexpr int quotedLength = 120;
+    // The tool's lines that a box quotes at most. Each is quoted whole and wraps in the box;
+    // only a line longer than the pane's cut is cut, where the pane cuts it.
+    static constexpr int quotedLines = 8;
 
     static BoxWords forOperation(PackageOperation operation, const OperationVerdict &verdict);
-    // Empty for an update that succeeded: its reload and the pane say so.
-    static BoxWords forUpdate(const OperationVerdict &verdict);
+    // Empty for an update that succeeded: its reload and the pane say so. SOURCES are the
+    // configured ones, which name a source that could not be fetched and count them.
+    static BoxWords forUpdate(const OperationVerdict &verdict,
+                              const QList<SourceFiles::Source> &sources = {});
     // Empty for a list run that succeeded.
     static BoxWords forList(const OperationVerdict &verdict);
     static BoxWords nothingSelected(PackageOperation operation);
@@ -35,8 +38,14 @@ public:
     static QString listsUpdatedLine(int packages);
 
     // The tool's lines as a box quotes them: the function names (" * name: ") left out, blank
-    // lines dropped, each cut, at most quotedLines.
+    // lines dropped, at most quotedLines. A sentence whose only content is advice about the
+    // tool's own command-line options ("You can force removal of this package with
+    // -force-depends.") is left out: a pen user has no command line. It stays in the pane.
     static QStringList quoted(const QStringList &toolLines);
+    // The names of the sources whose lists an update could not fetch (as the tool printed the
+    // addresses), from the configured SOURCES; an address no source has stays as it is.
+    static QStringList failedSourceNames(const OperationVerdict &verdict,
+                                         const QList<SourceFiles::Source> &sources);
 
 private:
     // The part of a failure box that tells why, in the tool's words.

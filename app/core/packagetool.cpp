@@ -182,6 +182,13 @@ QStringList PackageTool::nothingChangedLines(const QStringList &lines)
     return ToolPhrases::nothingChangedLines(lines);
 }
 
+QStringList PackageTool::didNothingLines(const QStringList &lines)
+{
+    QStringList found = nothingChangedLines(lines);
+    found.removeAll(QStringLiteral("Nothing to be done"));
+    return found;
+}
+
 QStringList PackageTool::failedSources(const QStringList &lines)
 {
     static const QRegularExpression downloading(QStringLiteral("^Downloading (\\S+)$"));
@@ -271,6 +278,7 @@ OperationVerdict PackageTool::outcome(OperationVerdict::Outcome outcome, const T
 OperationVerdict PackageTool::failure(const ToolOutput &run, const QStringList &lines)
 {
     OperationVerdict verdict = outcome(OperationVerdict::Outcome::Failed, run);
+    verdict.explained = !lines.isEmpty();
     verdict.toolLines = lines.isEmpty() ? lastErrorLine(run) : lines;
     return verdict;
 }
@@ -285,4 +293,27 @@ QStringList PackageTool::presentFiles(const QString &file, const QString &dir)
          directory.entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name))
         files.append(directory.filePath(name));
     return files;
+}
+
+QStringList PackageTool::listFilesIn(const QString &dir)
+{
+    QStringList files;
+    const QDir directory(dir);
+    for (const QString &name : directory.entryList(QDir::Files, QDir::Name))
+        files.append(directory.filePath(name));
+    return files;
+}
+
+// A tool that named no dialect: wherever either kind keeps them.
+QStringList PackageTool::packageListFiles() const
+{
+    return listFilesIn(DevicePaths::ipkgDatabase() + QStringLiteral("/lists")) +
+           listFilesIn(DevicePaths::opkgDatabase() + QStringLiteral("/lists"));
+}
+
+QString PackageTool::statusFile() const
+{
+    const QString classic = DevicePaths::ipkgDatabase() + QStringLiteral("/status");
+    return QFileInfo::exists(classic) ? classic
+                                      : DevicePaths::opkgDatabase() + QStringLiteral("/status");
 }

@@ -68,6 +68,11 @@ public:
     virtual QStringList sourceFiles() const = 0;
     // Where on the device they are, in words for the user ("/opt/etc/ipkg").
     virtual QString sourcesPlace() const = 0;
+    // The package lists that the last update fetched, one file a source, and the status file
+    // of the installed packages: what the sizes of a change are read from. The opkg lines
+    // may keep their lists elsewhere, as their configuration's "lists_dir" says.
+    virtual QStringList packageListFiles() const;
+    virtual QString statusFile() const;
 
     // The package name of a package line: its text before the first " - ", or all of it.
     static QString packageName(const QString &line);
@@ -94,6 +99,10 @@ protected:
     static bool anyChangeLine(const QStringList &lines);
     // The lines with which a tool says that it changed nothing, trimmed.
     static QStringList nothingChangedLines(const QStringList &lines);
+    // Those of them that a failed run's report keeps ("No packages removed."): the classic
+    // tool's "Nothing to be done" ends every run that failed before changing anything, and
+    // says no more than the failure does.
+    static QStringList didNothingLines(const QStringList &lines);
     // The sources of an update that were downloaded without an update of their list.
     static QStringList failedSources(const QStringList &lines);
     // The tool's last line of an error: the error stream's, or else the output's last
@@ -104,11 +113,14 @@ protected:
     // whichever comes first, each read from its first few thousand characters; RUN's other
     // parts as they are. What these lines give is what the whole output would.
     static ToolOutput failedListTail(const PackageLines &lines, ToolOutput run);
-    // A verdict that failed with the given lines, or the last error line when there are none.
+    // A verdict that failed with the given lines (explained), or the last error line when there
+    // are none.
     static OperationVerdict failure(const ToolOutput &run, const QStringList &lines);
     static OperationVerdict outcome(OperationVerdict::Outcome outcome, const ToolOutput &run);
     // The given file when present, then the "*.conf" files of the directory, by name.
     static QStringList presentFiles(const QString &file, const QString &dir);
+    // The files of a directory of package lists, by name.
+    static QStringList listFilesIn(const QString &dir);
 
 private:
     QString m_versionLine;

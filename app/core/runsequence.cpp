@@ -39,6 +39,7 @@ RunSequence::RunSequence(RunHost &host, QObject *parent)
     connect(&ipkgProcess, &ToolRun::errorOccurred, this, &RunSequence::processError);
     connect(&ipkgProcess, &ToolRun::paneText, this, &RunSequence::forwardPaneText);
     connect(&ipkgProcess, &ToolRun::stopped, this, &RunSequence::runStopped);
+    connect(&m_progress, &RunProgress::changed, this, &RunSequence::progressChanged);
     connect(&queries, &PackageQueries::marksChanged, this, &RunSequence::marksChanged);
     connect(&queries, &PackageQueries::settled, this, &RunSequence::listSettled);
     connect(&queries, &PackageQueries::detailsRead, this,
@@ -143,6 +144,7 @@ void RunSequence::forwardPaneText(const QString &text)
         (m_step == Step::Listing && m_listPurpose != ListPurpose::Start &&
          m_listPurpose != ListPurpose::Switch))
         return;
+    m_progress.feed(text);
     emit paneText(text, std::exchange(m_runStartsNewLine, false));
 }
 
@@ -179,6 +181,9 @@ void RunSequence::startRun(Step step, const QString &program, const QStringList 
 
 void RunSequence::runFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    // The list of upgradable packages and the trial after it are one step for the user.
+    if (m_step != Step::Upgradable)
+        m_progress.stop();
     switch (m_step) {
     case Step::Probing:
         finishProbe(exitStatus == QProcess::CrashExit ? ToolProbe::unrecognised()
@@ -237,6 +242,7 @@ void RunSequence::processError(QProcess::ProcessError error)
     // A run that never started sends no end of its run, so nothing else would give the
     // controls back. (A crash is followed by the end of its run, which does.)
     if (error == QProcess::FailedToStart) {
+        m_progress.stop();
         if (m_step != Step::Bootstrapping)
             m_step = Step::Idle;
         if (!closeIfQuitWaited())
@@ -246,6 +252,7 @@ void RunSequence::processError(QProcess::ProcessError error)
 
 void RunSequence::runStopped(ToolRun::StopReason reason)
 {
+    m_progress.stop();
     listLoader.stop();
     queries.abort();
     if (m_step == Step::Probing) {
@@ -499,8 +506,12 @@ void RunSequence::runOperation(PackageTool::Operation operation, const QStringLi
         giveControlsBack();
         return;
     }
+    // The pane starts fresh with what runs, and the trial's time is counted from here.
     emit paneCleared();
     m_operation = operation;
+    const QString named = names.join(QStringLiteral(", "));
+    appendPaneLine(RunProgress::trialHeading(operation, named));
+    m_progress.startTrial(operation, named);
     if (names.isEmpty() && packageTool->listsUpgradableFirst()) {
         // It changes nothing, as the trial run that follows it: Quit ends it at once.
         startIpkg(Step::Upgradable, packageTool->upgradableArguments());
@@ -522,6 +533,7 @@ void RunSequence::upgradableFinished(int exitCode, QProcess::ExitStatus exitStat
         return;
     }
     m_step = Step::Idle;
+    m_progress.stop();
     emit listChanged();
     show(OutcomeMessage::forOperation(m_operation, verdict));
     giveControlsBack();
@@ -537,15 +549,21 @@ void RunSequence::startTrial(const QStringList &names, bool all, const QList<Pac
 void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     m_step = Step::Idle;
-    const CommandPreview trial =
-        preview.read(runOutput(exitCode), exitStatus == QProcess::CrashExit);
+    CommandPreview trial = preview.read(runOutput(exitCode), exitStatus == QProcess::CrashExit);
+    // What an install or upgrade needs of the room in /opt (one that does not fit is refused),
+    // and who depends on a package whose removal is refused, from the tool's own files.
+    OperationPreview::complete(trial, *packageTool);
     const OperationPreview::Answer answer =
         OperationPreview::answer(trial, m_host.showBox(trial.question()));
     // Nothing starts behind a window that was closed while the question was open.
     if (answer == OperationPreview::Answer::GoOn && m_host.isOpen()) {
-        // The pane shows the real run's output, as it would have without the question.
+        // The pane shows the real run's output, as it would have without the question, after
+        // a line that says what runs.
         emit paneCleared();
+        appendPaneLine(
+            RunProgress::operationHeading(m_operation, trial.name(), trial.changedPackages()));
         queries.installedMayHaveChanged();
+        m_progress.startOperation(m_operation, trial.name(), trial.changedPackages());
         startIpkg(Step::Operating, preview.realArguments(*packageTool));
         return;
     }
@@ -557,16 +575,20 @@ void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
     }
     if (answer == OperationPreview::Answer::Cancel)
         appendPaneLine(OperationPreview::cancelledLine());
+    else if (answer == OperationPreview::Answer::Refused)
+        appendPaneLine(OperationPreview::refusedLine(trial));
     giveControlsBack();
 }
 
 void RunSequence::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     m_step = Step::Idle;
+    m_progress.stop();
     if (exitStatus == QProcess::CrashExit) {
         show(RunWords::operationCrashed());
+        // Packages may have changed in part: the list shows what the tool has now.
         if (!closeIfQuitWaited())
-            giveControlsBack();
+            reload(ListPurpose::Reload);
         return;
     }
     const OperationVerdict verdict = packageTool->judgeOperation(m_operation, runOutput(exitCode));
@@ -588,6 +610,10 @@ void RunSequence::update()
 {
     controlsOff();
     queries.listsMayHaveChanged();
+    // The pane starts fresh, as for every command, with a line that says what runs.
+    emit paneCleared();
+    appendPaneLine(RunProgress::updateHeading());
+    m_progress.startUpdate(sources());
     startIpkg(Step::Updating, packageTool->updateArguments());
 }
 
@@ -607,7 +633,7 @@ void RunSequence::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
         } else {
             for (const QString &line : OutcomeMessage::failedSourceLines(verdict))
                 appendPaneLine(line);
-            show(OutcomeMessage::forUpdate(verdict));
+            show(OutcomeMessage::forUpdate(verdict, sources()));
         }
     }
     // The reload fills the list only: the update's output, and what it failed at, stay.

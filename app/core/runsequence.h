@@ -5,6 +5,7 @@
 #include "packagelistloader.h"
 #include "packagequeries.h"
 #include "packagetool.h"
+#include "runprogress.h"
 #include "sourcefiles.h"
 #include "toolrun.h"
 
@@ -113,6 +114,10 @@ public:
     // The source entries of the files that the tool reads, read now.
     QList<SourceFiles::Source> sources() const;
     const PackageMarks &marks() const { return queries.marks(); }
+    // How far the trial, the package operation or the update under way has got; not running
+    // otherwise. progressChanged() tells each change, and each second of the time.
+    const RunProgress &progress() const { return m_progress; }
+    RunProgress &progress() { return m_progress; }
     const PackageTool &tool() const { return *packageTool; }
 
     // Whether a name can go to the tool as the very bytes that it listed.
@@ -133,6 +138,7 @@ signals:
     // The list and its marks are read: the controls are back.
     void settled();
     void detailsRead(const PackageDetails &details, PackageMarks::State state);
+    void progressChanged();
 
 private:
     // What a list run is read for: the pane shows its output and is emptied after it (the
@@ -179,6 +185,7 @@ private:
     // The dialect of the tool found at start-up; the unknown tool's until it is found.
     std::unique_ptr<PackageTool> packageTool;
     OperationPreview preview;
+    RunProgress m_progress;
     QTimer probeTimer;
 
     Mode m_mode = Mode::All;

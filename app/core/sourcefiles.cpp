@@ -117,6 +117,37 @@ QString SourceFiles::Source::entryText() const
     return fileCut ? text + cutMark : text;
 }
 
+namespace {
+
+// The words after "src": "/gz", then the name and the address, or the name and the address.
+QStringList declarationWords(const QString &text)
+{
+    QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    if (!words.isEmpty() && words.first() == QLatin1String("/gz"))
+        words.removeFirst();
+    return words;
+}
+
+} // namespace
+
+QString SourceFiles::Source::name() const
+{
+    return declarationWords(text).value(0);
+}
+
+QString SourceFiles::Source::url() const
+{
+    return declarationWords(text).value(1);
+}
+
+bool SourceFiles::Source::holds(const QString &address) const
+{
+    QString base = url();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return !base.isEmpty() && address.startsWith(base + QLatin1Char('/'));
+}
+
 QList<SourceFiles::Source> SourceFiles::read() const
 {
     QList<Source> sources;

@@ -31,6 +31,11 @@ public:
 
         // What the list shows: the text, with cutMark when the file was cut.
         QString entryText() const;
+        // The source's name and the address of its feed ("crateman", "http://feed/main").
+        QString name() const;
+        QString url() const;
+        // Whether an address that the tool fetched (its package list) is this source's.
+        bool holds(const QString &address) const;
     };
 
     // The files to read, in the order that their sources are listed.

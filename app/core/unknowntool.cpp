@@ -57,7 +57,7 @@ OperationVerdict UnknownTool::judgeOperation(Operation, const ToolOutput &run) c
         std::any_of(run.lines.cbegin(), run.lines.cend(), isCompletionLine) &&
         !ClassicIpkg::completionLineLast(run.lines);
     if (run.exitCode != 0 || !errors.isEmpty() || !refused.isEmpty() || completionMisplaced)
-        return failure(run, errors.isEmpty() ? refused : errors);
+        return failure(run, didNothingLines(run.lines) + (errors.isEmpty() ? refused : errors));
     const QStringList nothing = nothingChangedLines(run.lines);
     if (!nothing.isEmpty() && !anyChangeLine(run.lines)) {
         OperationVerdict verdict = outcome(OperationVerdict::Outcome::NothingChanged, run);

@@ -6,6 +6,7 @@
 #include "messageboxstyler.h"
 #include "packagedetailssheet.h"
 #include "qcopchannel.h"
+#include "runprogressbar.h"
 #include "ui_mainwindow.h"
 #include "widescrollbarstyle.h"
 #include "wordsbox.h"
@@ -67,6 +68,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     createToolbar();
     listPager = new ListPager(ui->listWidget_main, bottomBar);
+    runProgress = new RunProgressBar(ui->centralWidget);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->plainTextEdit_output),
+                                     runProgress);
 
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
@@ -91,6 +95,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
             ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
     });
     connect(&sequence, &RunSequence::detailsRead, this, &MainWindow::showDetails);
+    connect(&sequence, &RunSequence::progressChanged, this,
+            [this] { runProgress->showProgress(sequence.progress()); });
 
     connect(ui->listWidget_main, &PackageListView::sourceTicked, this,
             &MainWindow::listWidget_main_sourceTicked);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 class ListPager;
+class RunProgressBar;
 class QCopChannel;
 namespace QuilletToolBar {
 class BottomBarWidget;
@@ -70,6 +71,8 @@ private:
     QCopChannel *keyboardChannel;
     QuilletToolBar::BottomBarWidget *bottomBar;
     ListPager *listPager = nullptr;
+    // What a run that changes something is doing, above the pane while it runs.
+    RunProgressBar *runProgress = nullptr;
     // The one child process and the order of its runs.
     RunSequence sequence{*this};
 };

@@ -1,9 +1,12 @@
 #include "wordsbox.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -21,6 +24,40 @@ QMessageBox::ButtonRole roleOf(BoxWords::Role role)
         return QMessageBox::DestructiveRole;
     }
     return QMessageBox::AcceptRole;
+}
+
+void addList(QMessageBox *box, const QList<BoxWords::ListSection> &sections)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box->layout());
+    if (!grid)
+        return;
+    auto *list = new WordsList(sections, box);
+    // Below the text and the informative text, above the buttons, in the text's column.
+    int row = 0;
+    int column = 1;
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        const int index = grid->indexOf(label);
+        if (index < 0 || label->objectName() == QLatin1String("qt_msgboxex_icon_label"))
+            continue;
+        int labelRow, labelColumn, rowSpan, columnSpan;
+        grid->getItemPosition(index, &labelRow, &labelColumn, &rowSpan, &columnSpan);
+        row = std::max(row, labelRow + rowSpan);
+        column = labelColumn;
+    }
+    // The rows from there down (the buttons) move one down.
+    QList<QLayoutItem *> below;
+    QList<std::array<int, 4>> places;
+    for (int index = grid->count() - 1; index >= 0; --index) {
+        int itemRow, itemColumn, rowSpan, columnSpan;
+        grid->getItemPosition(index, &itemRow, &itemColumn, &rowSpan, &columnSpan);
+        if (itemRow < row)
+            continue;
+        below.prepend(grid->takeAt(index));
+        places.prepend({itemRow + 1, itemColumn, rowSpan, columnSpan});
+    }
+    grid->addWidget(list, row, column, 1, std::max(1, grid->columnCount() - column));
+    for (int i = 0; i < below.size(); ++i)
+        grid->addItem(below[i], places[i][0], places[i][1], places[i][2], places[i][3]);
 }
 
 } // namespace
@@ -42,6 +79,8 @@ QMessageBox *WordsBox::create(QWidget *parent, const BoxWords &words)
     if (words.buttons.isEmpty()) {
         box->setStandardButtons(QMessageBox::Ok);
         box->setDefaultButton(QMessageBox::Ok);
+        if (words.hasList())
+            addList(box, words.list);
         return box;
     }
     QList<QPushButton *> buttons;
@@ -54,6 +93,9 @@ QMessageBox *WordsBox::create(QWidget *parent, const BoxWords &words)
         box->setDefaultButton(buttons.at(words.defaultButton));
     if (words.escapeButton >= 0)
         box->setEscapeButton(buttons.at(words.escapeButton));
+    // Last: the box lays itself out anew when its texts are set.
+    if (words.hasList())
+        addList(box, words.list);
     return box;
 }
 

@@ -33,6 +33,11 @@ private slots:
     void namesText();
     void questionBox_data();
     void questionBox();
+    void wholePlanListed_data();
+    void wholePlanListed();
+    void roomInTheQuestion_data();
+    void roomInTheQuestion();
+    void dependentsNamedFromElsewhere();
 };
 
 void tst_CommandPreview::preview_data()
@@ -51,7 +56,7 @@ void tst_CommandPreview::preview_data()
 
     const QString classic = "ipkg-0.99.163";
     const QStringList none;
-    const QString demoappToo = "These will be installed too: libdemo (1 package)";
+    const QString demoappToo = "1 more package will be installed.";
 
     // The dry runs as captured.
     QTest::addRow("classic: install with a dependency")
@@ -87,7 +92,7 @@ void tst_CommandPreview::preview_data()
             << Command::Upgrade << "" << captured(dialect, "upgrade-all") << none
             << Outcome::Changes << none << none << "Upgrade Packages"
             << "Upgrade 2 packages?"
-            << "hello 1.0-1 \u2192 1.1-1, democonf 1.0-1 \u2192 1.1-1"
+            << ""
             << "Upgrade";
         QTest::addRow("%s: upgrade of everything, nothing newer", qPrintable(dialect))
             << Command::Upgrade << "" << captured(dialect, "upgrade-all-nothing") << none
@@ -100,13 +105,13 @@ void tst_CommandPreview::preview_data()
         << Command::Upgrade << "bar" << captured(classic, "20-upgrade-bar") << none
         << Outcome::Changes << none << none << "Upgrade Package"
         << "Upgrade bar?"
-        << "bar 1.0 \u2192 1.1"
+        << ""
         << "Upgrade";
     QTest::addRow("OpenWrt: upgrade of one")
         << Command::Upgrade << "hello" << captured("opkg-openwrt", "upgrade-one") << none
         << Outcome::Changes << none << none << "Upgrade Package"
         << "Upgrade hello?"
-        << "hello 1.0-1 \u2192 1.1-1"
+        << ""
         << "Upgrade";
     QTest::addRow("opkg 0.4.4: upgrade of one that is up to date")
         << Command::Upgrade << "hello" << captured("opkg-0.4.4", "upgrade-uptodate") << none
@@ -120,13 +125,13 @@ void tst_CommandPreview::preview_data()
         << Command::Upgrade << "" << captured(classic, "34-upgrade-all") << twoUpgrades
         << Outcome::Changes << none << none << "Upgrade Packages"
         << "Upgrade 2 packages?"
-        << "busybox 1.36.1-r0 \u2192 1.37.0-r0, nano 7.2-r0 \u2192 8.0-r0"
+        << ""
         << "Upgrade";
     QTest::addRow("classic: upgrade of one from the known upgrades")
         << Command::Upgrade << "nano" << captured(classic, "34-upgrade-all") << twoUpgrades
         << Outcome::Changes << none << none << "Upgrade Package"
         << "Upgrade nano?"
-        << "nano 7.2-r0 \u2192 8.0-r0"
+        << ""
         << "Upgrade";
     QTest::addRow("classic: upgrade of everything, nothing known")
         << Command::Upgrade << "" << captured(classic, "34-upgrade-all") << none
@@ -153,46 +158,57 @@ void tst_CommandPreview::preview_data()
         << "No packages removed."
         << "";
 
-    // Failed dry runs: the box says so and offers to go on anyway.
+    // Dry runs that say why the command would be refused: the box says so, with Close alone.
     QTest::addRow("classic: install of an unknown package")
         << Command::Install << "nonexistent" << captured(classic, "09-install-nonexistent") << none
-        << Outcome::Failed << none << none << "Install Package"
-        << "Install nonexistent?" << failedNote + "\nCannot find package nonexistent."
-        << "Install Anyway";
+        << Outcome::Refused << none << none << "Install Package"
+        << "nonexistent cannot be installed: the package lists hold no package of that name."
+        << ""
+        << "";
     QTest::addRow("opkg 0.1.8: install of an unknown package")
         << Command::Install << "nosuchpkg" << captured("opkg-0.1.8", "install-nonexistent") << none
-        << Outcome::Failed << none << none << "Install Package"
-        << "Install nosuchpkg?" << failedNote + "\nUnknown package 'nosuchpkg'."
-        << "Install Anyway";
+        << Outcome::Refused << none << none << "Install Package"
+        << "nosuchpkg cannot be installed: the package lists hold no package of that name."
+        << ""
+        << "";
     QTest::addRow("opkg 0.4.4: install of an unknown package")
         << Command::Install << "nosuchpkg" << captured("opkg-0.4.4", "install-nonexistent") << none
-        << Outcome::Failed << none << none << "Install Package"
-        << "Install nosuchpkg?" << failedNote + "\nCouldn't find anything to satisfy 'nosuchpkg'."
-        << "Install Anyway";
+        << Outcome::Refused << none << none << "Install Package"
+        << "nosuchpkg cannot be installed: the package lists hold no package of that name."
+        << ""
+        << "";
     QTest::addRow("classic: remove refused, exit code 0")
         << Command::Remove << "libfoo" << captured(classic, "13-remove-libfoo-with-dependent")
-        << none << Outcome::Failed << none << none << "Remove Package"
-        << "Remove libfoo?" << failedNote + "\nPackage libfoo is depended upon by packages:"
-        << "Remove Anyway";
-    for (const QString dialect : {"opkg-0.1.8", "opkg-0.4.4", "opkg-openwrt"}) {
+        << none << Outcome::Refused << none << none << "Remove Package"
+        << "libfoo cannot be removed: the installed package foo-app depends on it."
+        << ""
+        << "";
+    const QString unnamed = "libdemo cannot be removed: other installed packages depend on it.";
+    for (const auto &[dialect, said] :
+         {std::pair<QString, QString>{"opkg-0.1.8", unnamed},
+          {"opkg-0.4.4", unnamed},
+          {"opkg-openwrt",
+           "libdemo cannot be removed: the installed package demoapp depends on it."}}) {
         QTest::addRow("%s: remove refused", qPrintable(dialect))
             << Command::Remove << "libdemo" << captured(dialect, "remove-with-dependent") << none
-            << Outcome::Failed << none << none << "Remove Package"
-            << "Remove libdemo?" << failedNote + "\nPackage libdemo is depended upon by packages:"
-            << "Remove Anyway";
+            << Outcome::Refused << none << none << "Remove Package" << said << ""
+            << "";
     }
     QTest::addRow("opkg 0.4.4: upgrade of a package not installed, exit code 0")
         << Command::Upgrade << "hello" << captured("opkg-0.4.4", "upgrade-not-installed") << none
-        << Outcome::Failed << none << none << "Upgrade Package"
-        << "Upgrade hello?" << failedNote + "\nPackage hello not installed."
-        << "Upgrade Anyway";
+        << Outcome::Refused << none << none << "Upgrade Package"
+        << "hello cannot be upgraded: it is not installed."
+        << ""
+        << "";
+
+    // Failed dry runs without a reason that can be told: the box says so and offers to go on
+    // anyway.
     QTest::addRow("OpenWrt: no upgrade of everything")
         << Command::Upgrade << "" << captured("opkg-openwrt", "upgrade-all")
         << captured("opkg-openwrt", "list-upgradable").out << Outcome::Failed << none << none
         << "Upgrade Packages"
         << "Upgrade 1 package?"
-        << "hello 1.0-1 \u2192 1.1-1\n" + failedNote +
-               "\nopkg-cl: the ``upgrade'' command requires at least one argument"
+        << failedNote + "\nopkg-cl: the ``upgrade'' command requires at least one argument"
         << "Upgrade Anyway";
     QTest::addRow("a run that says nothing about the package")
         << Command::Install << "hello" << Run{{"Downloading file:///feed/Packages.gz."}, {}, 0}
@@ -222,8 +238,7 @@ void tst_CommandPreview::preview_data()
                        "libsqlite3", "zlib",      "libgcrypt"}
         << none << "Install Package"
         << "Install aria2?"
-        << "These will be installed too: libssh2-1, libxml2, libc-ares2, libsqlite3, zlib, \u2026 "
-           "(6 packages)"
+        << "6 more packages will be installed."
         << "Install";
     QTest::addRow("upgrade that brings a new dependency, CR LF endings")
         << Command::Upgrade << "nano"
@@ -233,7 +248,7 @@ void tst_CommandPreview::preview_data()
                0}
         << none << Outcome::Changes << QStringList{"libmagic1"} << none << "Upgrade Package"
         << "Upgrade nano?"
-        << "nano 7.2-r0 \u2192 8.0-r0\nThese will be installed: libmagic1 (1 package)"
+        << "1 package will be installed."
         << "Upgrade";
     QTest::addRow("install that upgrades and removes")
         << Command::Install << "nano-full"
@@ -245,8 +260,7 @@ void tst_CommandPreview::preview_data()
         << none << Outcome::Changes << QStringList{"nano-full"} << QStringList{"nano"}
         << "Install Package"
         << "Install nano-full?"
-        << "These will be upgraded: libc6 2.31-r4 \u2192 2.31-r5\n"
-           "These will be removed: nano (1 package)"
+        << "1 package will be upgraded.\n1 package will be removed."
         << "Install";
     QTest::addRow("upgrade of seven")
         << Command::Upgrade << ""
@@ -258,7 +272,7 @@ void tst_CommandPreview::preview_data()
                0}
         << none << Outcome::Changes << none << none << "Upgrade Packages"
         << "Upgrade 7 packages?"
-        << "a 1 \u2192 2, b 1 \u2192 2, c 1 \u2192 2, d 1 \u2192 2, e 1 \u2192 2, \u2026"
+        << ""
         << "Upgrade";
 }
 
@@ -277,8 +291,9 @@ void tst_CommandPreview::preview()
     QTEST(preview.text(), "text");
     QTEST(preview.informativeText(), "informative");
     QTEST(preview.acceptText(), "accept");
-    QCOMPARE(preview.cancelText(),
-             preview.outcome() == Outcome::NothingToDo ? QString("Close") : QString("Cancel"));
+    const bool closeOnly =
+        preview.outcome() == Outcome::NothingToDo || preview.outcome() == Outcome::Refused;
+    QCOMPARE(preview.cancelText(), closeOnly ? QString("Close") : QString("Cancel"));
 }
 
 void tst_CommandPreview::namesText_data()
@@ -352,6 +367,133 @@ void tst_CommandPreview::questionBox()
         QCOMPARE(goesOn, index < buttons.size() - 1);
     }
     QVERIFY(OperationPreview::answer(preview, -1) != OperationPreview::Answer::GoOn);
+}
+
+namespace {
+
+// The list's sections as lines: each heading, then its items.
+QStringList linesOf(const QList<BoxWords::ListSection> &sections)
+{
+    QStringList lines;
+    for (const BoxWords::ListSection &section : sections)
+        lines << section.heading << section.items;
+    return lines;
+}
+
+} // namespace
+
+void tst_CommandPreview::wholePlanListed_data()
+{
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<QStringList>("list");
+
+    QTest::addRow("classic: install with a dependency, versions as given")
+        << Command::Install << "demoapp" << captured("ipkg-0.99.163", "noaction-install-dependency")
+        << QStringList{"To install (2)", "demoapp 1.0-1", "libdemo 1.0-1"};
+    QTest::addRow("opkg 0.4.4: remove, the version in brackets")
+        << Command::Remove << "hello" << captured("opkg-0.4.4", "noaction-remove")
+        << QStringList{"To remove (1)", "hello 1.0"};
+    QTest::addRow("classic: remove, no version given")
+        << Command::Remove << "hello" << captured("ipkg-0.99.163", "noaction-remove")
+        << QStringList{"To remove (1)", "hello"};
+    // Every package, however many: none left out, none cut.
+    QStringList lines;
+    QStringList items;
+    for (int i = 1; i <= 15; ++i) {
+        lines << QStringLiteral("Installing lib-long-name-%1 (1.2.3-r%1) to root...").arg(i);
+        items << QStringLiteral("lib-long-name-%1 1.2.3-r%1").arg(i);
+    }
+    QTest::addRow("install of fifteen")
+        << Command::Install << "lib-long-name-1" << Run{lines, {}, 0}
+        << QStringList{"To install (15)"} + items;
+    QTest::addRow("install that upgrades and removes")
+        << Command::Install << "nano-full"
+        << Run{{"Installing nano-full (8.0-r0) on root.",
+                "Upgrading libc6 from 2.31-r4 to 2.31-r5 on root.",
+                "Upgrading libc6 (2.31) on root.", "Removing nano (7.2) from root..."},
+               {},
+               0}
+        << QStringList{"To install (1)", "nano-full 8.0-r0",
+                       "To upgrade (1)", "libc6 2.31-r4 \u2192 2.31-r5",
+                       "To remove (1)",  "nano 7.2"};
+    QTest::addRow("classic: refused remove, its dependents")
+        << Command::Remove << "libfoo"
+        << captured("ipkg-0.99.163", "13-remove-libfoo-with-dependent")
+        << QStringList{"Installed packages that depend on libfoo (1)", "foo-app"};
+    QTest::addRow("refused install: no list")
+        << Command::Install << "nosuchpkg" << captured("opkg-0.4.4", "install-nonexistent")
+        << QStringList();
+    QTest::addRow("nothing to do: no list")
+        << Command::Upgrade << "" << captured("opkg-0.4.4", "upgrade-all-nothing") << QStringList();
+}
+
+void tst_CommandPreview::wholePlanListed()
+{
+    QFETCH(Command, command);
+    QFETCH(QString, name);
+    QFETCH(Run, run);
+
+    const CommandPreview preview = previewOf(command, name, run);
+    QTEST(linesOf(preview.listSections()), "list");
+    QCOMPARE(linesOf(preview.question().list), linesOf(preview.listSections()));
+}
+
+void tst_CommandPreview::roomInTheQuestion_data()
+{
+    QTest::addColumn<qint64>("free");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("informative");
+    QTest::addColumn<QStringList>("buttons");
+
+    QTest::addRow("fits") << qint64(120 * 1024 * 1024) << Outcome::Changes << "Install demoapp?"
+                          << "1 more package will be installed.\nNeeds about 3.4 MB; 120 MB free."
+                          << QStringList{"Install", "Cancel"};
+    QTest::addRow("does not fit") << qint64(1.2 * 1024 * 1024) << Outcome::Refused
+                                  << "Needs about 3.4 MB, but only 1.2 MB is free in /opt."
+                                  << "" << QStringList{"Close"};
+}
+
+// The need as the package lists give it: demoapp 2400 KiB and libdemo 1081 KiB.
+void tst_CommandPreview::roomInTheQuestion()
+{
+    QFETCH(qint64, free);
+
+    CommandPreview preview = previewOf(Command::Install, "demoapp",
+                                       captured("ipkg-0.99.163", "noaction-install-dependency"));
+    preview.setRoom(
+        RoomCheck({{"demoapp", 2400 * 1024, -1, 0}, {"libdemo", 1081 * 1024, -1, 0}}, free));
+    QTEST(preview.outcome(), "outcome");
+    const BoxWords question = preview.question();
+    QTEST(question.text, "text");
+    QTEST(question.informativeText, "informative");
+    QStringList buttons;
+    for (const BoxWords::Button &button : question.buttons)
+        buttons << button.text;
+    QTEST(buttons, "buttons");
+    QCOMPARE(question.defaultButton, int(buttons.size()) - 1);
+    QCOMPARE(question.escapeButton, question.defaultButton);
+    QCOMPARE(OperationPreview::answer(preview, 0) == OperationPreview::Answer::GoOn,
+             buttons.size() == 2);
+}
+
+// opkg 0.4 names no dependents; they are read from elsewhere and named then.
+void tst_CommandPreview::dependentsNamedFromElsewhere()
+{
+    CommandPreview preview =
+        previewOf(Command::Remove, "libdemo", captured("opkg-0.4.4", "remove-with-dependent"));
+    QCOMPARE(preview.text(), "libdemo cannot be removed: other installed packages depend on it.");
+    preview.setDependents({"demoapp"});
+    QCOMPARE(preview.text(),
+             "libdemo cannot be removed: the installed package demoapp depends on it.");
+    QCOMPARE(linesOf(preview.listSections()),
+             QStringList({"Installed packages that depend on libdemo (1)", "demoapp"}));
+    QCOMPARE(OperationPreview::answer(preview, 0), OperationPreview::Answer::Refused);
+    QCOMPARE(OperationPreview::refusedLine(preview),
+             "libdemo cannot be removed: the installed package demoapp depends on it. Nothing was "
+             "changed.");
 }
 
 QTEST_MAIN(tst_CommandPreview)

@@ -26,6 +26,18 @@ OperationVerdict verdictOf(Outcome outcome, const QStringList &lines = {}, int e
 
 const QString failedText =
     QStringLiteral("Ipkg did not respond as expected.\n Packages may not be installed correctly.");
+const QString removeFailedText =
+    QStringLiteral("Ipkg did not respond as expected.\n Packages may not be removed correctly.");
+const QString upgradeFailedText =
+    QStringLiteral("Ipkg did not respond as expected.\n Packages may not be upgraded correctly.");
+
+SourceFiles::Source source(const QString &text, bool enabled = true)
+{
+    SourceFiles::Source source;
+    source.text = text;
+    source.enabled = enabled;
+    return source;
+}
 
 } // namespace
 
@@ -37,6 +49,8 @@ private slots:
     void operation_data();
     void operation();
     void updateAndList();
+    void updateFailures_data();
+    void updateFailures();
     void nothingSelected();
     void paneLines();
 };
@@ -100,9 +114,9 @@ void tst_OutcomeMessage::operation_data()
                       "is removed."},
                      255)
         << critical << "Ipkg failed!"
-        << failedText + "\n\nThe package tool said:\n"
-                        "Package libdemo is depended upon by packages:\ndemoapp\n"
-                        "These might cease to work if package libdemo is removed.";
+        << removeFailedText + "\n\nThe package tool said:\n"
+                              "Package libdemo is depended upon by packages:\ndemoapp\n"
+                              "These might cease to work if package libdemo is removed.";
     QTest::addRow("failed, the classic tool's own words kept")
         << Operation::Remove
         << verdictOf(Outcome::Failed,
@@ -110,19 +124,68 @@ void tst_OutcomeMessage::operation_data()
                       "removed."},
                      1)
         << critical << "Ipkg failed!"
-        << failedText + "\n\nThe package tool said:\nPackage libssh2-1 is needed by the "
-                        "installed packages aria2; it was not removed.";
+        << removeFailedText + "\n\nThe package tool said:\nPackage libssh2-1 is needed by the "
+                              "installed packages aria2; it was not removed.";
     QStringList many;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= 10; ++i)
         many << QStringLiteral(" * f: line %1").arg(i);
     many[1] = " * opkg_download_file: " + QString(200, 'x');
-    QTest::addRow("failed, five lines at most, each cut at 120")
+    QTest::addRow("failed, eight lines at most, each whole")
         << Operation::Install << verdictOf(Outcome::Failed, many, 1) << critical << "Ipkg failed!"
-        << failedText + "\n\nThe package tool said:\nline 1\n" + QString(119, 'x') + QChar(0x2026) +
-               "\nline 3\nline 4\nline 5";
+        << failedText + "\n\nThe package tool said:\nline 1\n" + QString(200, 'x') +
+               "\nline 3\nline 4\nline 5\nline 6\nline 7\nline 8";
+    QTest::addRow("failed, a line past the pane's cut is cut there")
+        << Operation::Install << verdictOf(Outcome::Failed, {QString(2500, 'y')}, 1) << critical
+        << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\n" + QString(2000, 'y') + " [line cut]";
     QTest::addRow("failed, nothing said")
         << Operation::Upgrade << verdictOf(Outcome::Failed, {}, 4) << critical << "Ipkg failed!"
-        << failedText + "\n\nThe package tool said nothing about it; it ended with exit code 4.";
+        << upgradeFailedText +
+               "\n\nThe package tool said nothing about it; it ended with exit code 4.";
+    // The classic tool's refused remove: the names kept, the advice on its options left out.
+    QTest::addRow("failed, the classic tool's advice on its options left out")
+        << Operation::Remove
+        << verdictOf(Outcome::Failed,
+                     {"Package libfoo is depended upon by packages:", "\tfoo-app",
+                      "These might cease to work if package libfoo is removed.", "",
+                      "You can force removal of this package with -force-depends.",
+                      "You can force removal of this package and its dependents",
+                      "with -force-removal-of-dependent-packages or -recursive",
+                      "or by setting option force_removal_of_dependent_packages", "in ipkg.conf."})
+        << critical << "Ipkg failed!"
+        << removeFailedText + "\n\nThe package tool said:\n"
+                              "Package libfoo is depended upon by packages:\nfoo-app\n"
+                              "These might cease to work if package libfoo is removed.";
+    QTest::addRow("failed, opkg's advice left out, its did-nothing line kept")
+        << Operation::Remove
+        << verdictOf(Outcome::Failed,
+                     {"No packages removed.",
+                      " * print_dependents_warning: Package libdemo is depended upon by packages:",
+                      " * print_dependents_warning: These might cease to work if package libdemo "
+                      "is removed.",
+                      "",
+                      " * print_dependents_warning: Force removal of this package with "
+                      "--force-depends.",
+                      " * print_dependents_warning: Force removal of this package and its "
+                      "dependents",
+                      " * print_dependents_warning: with --force-removal-of-dependent-packages."},
+                     255)
+        << critical << "Ipkg failed!"
+        << removeFailedText + "\n\nThe package tool said:\nNo packages removed.\n"
+                              "Package libdemo is depended upon by packages:\n"
+                              "These might cease to work if package libdemo is removed.";
+    QTest::addRow("failed, an option named in an error is no advice")
+        << Operation::Install
+        << verdictOf(Outcome::Failed, {"opkg: unrecognized option '--force-defaults'"}, 1)
+        << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\nopkg: unrecognized option '--force-defaults'";
+    QTest::addRow("failed, a checksum mismatch quoted whole")
+        << Operation::Install
+        << verdictOf(Outcome::Failed, {"Package corrupt-me md5sum mismatch. Either the ipkg or "
+                                       "the package index are corrupt. Try 'ipkg update'."})
+        << critical << "Ipkg failed!"
+        << failedText + "\n\nThe package tool said:\nPackage corrupt-me md5sum mismatch. Either "
+                        "the ipkg or the package index are corrupt. Try 'ipkg update'.";
 }
 
 void tst_OutcomeMessage::operation()
@@ -159,6 +222,56 @@ void tst_OutcomeMessage::updateAndList()
     QCOMPARE(list.text, "The output from ipkg was unexpected and could not be understood.  "
                         "Unable to get package list.\n\nThe package tool said:\n"
                         "//feeds/gone/Packages.gz: No such file.");
+}
+
+void tst_OutcomeMessage::updateFailures_data()
+{
+    QTest::addColumn<OperationVerdict>("verdict");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString said = "\n\nThe package tool said:\n";
+    OperationVerdict partial = verdictOf(
+        Outcome::Failed, {" * opkg_download_file: //feeds/testing/Packages.gz: No such file."}, 1);
+    partial.explained = true;
+    partial.failedSources = {"file:///feeds/testing/Packages.gz"};
+    QTest::addRow("one of three sources not fetched, named")
+        << partial << "Ipkg failed!"
+        << "The package lists could not be updated: 1 of 3 sources could not be fetched "
+           "(testing)." +
+               said + "//feeds/testing/Packages.gz: No such file.";
+    OperationVerdict two = partial;
+    two.failedSources = {"file:///feeds/testing/Packages.gz", "http://elsewhere/feed/Packages.gz"};
+    QTest::addRow("an address that no source has stays an address")
+        << two << "Ipkg failed!"
+        << "The package lists could not be updated: 2 of 3 sources could not be fetched "
+           "(testing, http://elsewhere/feed/Packages.gz)." +
+               said + "//feeds/testing/Packages.gz: No such file.";
+    OperationVerdict explained = verdictOf(
+        Outcome::Failed, {"Cannot write /opt/lib/ipkg/lists/main (is the disk full?)."}, 1);
+    explained.explained = true;
+    QTest::addRow("the tool said why")
+        << explained << "Ipkg failed!"
+        << "The package lists could not be updated." + said +
+               "Cannot write /opt/lib/ipkg/lists/main (is the disk full?).";
+    QTest::addRow("output not understood")
+        << verdictOf(Outcome::Failed, {"Segmentation fault"}, 139) << "Ipkg Unknown Error"
+        << "The output from ipkg was unexpected and could not be understood.  Package data may "
+           "not be updated." +
+               said + "Segmentation fault";
+}
+
+// Three sources configured, one of them off: the two switched on and the one that failed.
+void tst_OutcomeMessage::updateFailures()
+{
+    QFETCH(OperationVerdict, verdict);
+    const QList<SourceFiles::Source> sources{
+        source("/gz main file:///feeds/main"), source("/gz testing file:///feeds/testing/"),
+        source("/gz extra http://extra/feed"), source("/gz old file:///feeds/old", false)};
+    const BoxWords box = OutcomeMessage::forUpdate(verdict, sources);
+    QCOMPARE(box.icon, BoxWords::Icon::Critical);
+    QTEST(box.title, "title");
+    QTEST(box.text, "text");
 }
 
 void tst_OutcomeMessage::nothingSelected()

@@ -240,7 +240,8 @@ void tst_PackageTool::verdictOfEachCapture_data()
         row(opkg, "remove-not-installed", Run::Remove, nothing, {"No packages removed."});
         row(opkg, "remove-unknown", Run::Remove, nothing, {"No packages removed."});
         row(opkg, "remove-with-dependent", Run::Remove, failed,
-            {" * print_dependents_warning: Package libdemo is depended upon by packages:"});
+            {"No packages removed.",
+             " * print_dependents_warning: Package libdemo is depended upon by packages:"});
         row(opkg, "upgrade-one", Run::Upgrade, done);
         row(opkg, "upgrade-uptodate", Run::Upgrade, nothing);
         row(opkg, "upgrade-conffile", Run::Upgrade, done, none, conffile);

@@ -101,16 +101,18 @@ void tst_RunSequence::actionRunsInOrder_data()
     QTest::addRow("install: trial, question, run, reload")
         << classicTool() << Action::Install << QStringList{"Install"}
         << start + QStringList{installTrial, install, "list", "list_installed"}
-        << QStringList{"Install Package", "Ipkg Completed!"} << QStringList();
+        << QStringList{"Install Package", "Ipkg Completed!"}
+        << QStringList{"Installing alpha\u2026"};
     QTest::addRow("install: cancelled after the trial")
         << classicTool() << Action::Install << QStringList{"Cancel"}
         << start + QStringList{installTrial} << QStringList{"Install Package"}
-        << QStringList{"Cancelled: nothing was changed."};
+        << QStringList{"Checking what installing alpha would change\u2026",
+                       "Cancelled: nothing was changed."};
     QTest::addRow("install: failed, no reload")
         << classicTool("'--force-defaults install') echo 'Collected errors:'; echo 'bad'; "
                        "exit 1 ;;\n")
         << Action::Install << QStringList{"Install"} << start + QStringList{installTrial, install}
-        << QStringList{"Install Package", "Ipkg failed!"} << QStringList();
+        << QStringList{"Install Package", "Ipkg failed!"} << QStringList{"Installing alpha\u2026"};
     QTest::addRow("install: nothing selected runs nothing")
         << classicTool() << Action::InstallNothingSelected << QStringList() << start
         << QStringList{"No Package Selected"} << QStringList{toolLine};
@@ -121,20 +123,22 @@ void tst_RunSequence::actionRunsInOrder_data()
         << classicTool() << Action::Remove << QStringList{"Remove"}
         << start + QStringList{"list_installed", "-noaction\t--force-defaults\tremove\tbeta",
                                "--force-defaults\tremove\tbeta", "list_installed"}
-        << QStringList{"Remove Package", "Ipkg Completed!"} << QStringList();
+        << QStringList{"Remove Package", "Ipkg Completed!"} << QStringList{"Removing beta\u2026"};
     QTest::addRow("update: the reload and the count")
         << classicTool() << Action::Update << QStringList() << start + QStringList{"update", "list"}
         << QStringList()
-        << QStringList{toolLine, "", "Package lists updated: 2 packages available."};
+        << QStringList{"Updating the package lists\u2026", "",
+                       "Package lists updated: 2 packages available."};
     QTest::addRow("update that failed: its sources named, the list reloaded")
         << classicTool("'update ') echo 'An error ocurred, return value: 1.'; exit 1 ;;\n")
         << Action::Update << QStringList() << start + QStringList{"update", "list"}
-        << QStringList{"Ipkg Unknown Error"} << QStringList{toolLine};
+        << QStringList{"Ipkg Unknown Error"} << QStringList{"Updating the package lists\u2026"};
     QTest::addRow("upgrade of all: the trial names it")
         << classicTool() << Action::UpgradeAll << QStringList{"Upgrade"}
         << start + QStringList{"list_installed", "-noaction\t--force-defaults\tupgrade",
                                "--force-defaults\tupgrade", "list_installed"}
-        << QStringList{"Upgrade Packages", "Ipkg Completed!"} << QStringList();
+        << QStringList{"Upgrade Packages", "Ipkg Completed!"}
+        << QStringList{"Upgrading 1 package\u2026"};
     QTest::addRow("sources: no run of the list, the lists of all for the marks")
         << classicTool() << Action::ShowSources << QStringList() << start << QStringList()
         << QStringList();

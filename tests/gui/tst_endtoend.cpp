@@ -210,23 +210,21 @@ void tst_EndToEnd::eachDialect_data()
             << QStringList{"/opt/bin/nano: 7.2-r0"} << QStringList() << QString();
 
         // The Installed list offers Remove; an entry that is no longer true is how a person
-        // reaches a package that is not installed.
-        // opkg's trial says that it would remove nothing, and nothing more runs; the classic
-        // tool's also says that the package is not installed, a refusal, and the user goes on
-        // anyway.
+        // reaches a package that is not installed. Each trial says that it would remove
+        // nothing (the classic tool's also that the package is not installed), and nothing more
+        // runs.
         QTest::addRow("%s: remove of a package that is not installed", d)
             << dialect << Before::HtopRemovedDirectly << true << "htop" << remove
-            << (isClassic ? "Nothing Changed" : "Remove Package")
-            << (isClassic ? "No packages removed." : "Nothing to remove.") << "No packages removed."
-            << QStringList{"nano - 7.2-r0"} << QStringList{"htop"} << QStringList()
-            << QStringList{"/opt/bin/htop"} << (isClassic ? "Remove htop?" : QString());
+            << "Remove Package"
+            << "Nothing to remove."
+            << "No packages removed." << QStringList{"nano - 7.2-r0"} << QStringList{"htop"}
+            << QStringList() << QStringList{"/opt/bin/htop"} << QString();
 
         const QString gone = "file://@ROOT@/feed/gone/Packages.gz";
         QTest::addRow("%s: update with a missing feed", d)
-            << dialect << Before::MissingFeed << false << QString() << update
-            << "Ipkg Unknown Error"
-            << "The output from ipkg was unexpected and could not be understood.  Package data "
-               "may not be updated.\n\nThe package tool said:\n" +
+            << dialect << Before::MissingFeed << false << QString() << update << "Ipkg failed!"
+            << "The package lists could not be updated: 1 of 2 sources could not be fetched "
+               "(gone).\n\nThe package tool said:\n" +
                    (isClassic ? "Failed to download " + gone + "."
                               : "//@ROOT@/feed/gone/Packages.gz: No such file.")
             << "Could not update the package list from " + gone + "."
@@ -395,17 +393,21 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     QVERIFY(!listed(app, "jq"));
     QVERIFY(listed(app, "libonig5"));
 
-    // A remove that the tool refuses is reported as a failure, not as done; its trial run
-    // already says so, and the user goes on anyway.
+    // A remove that the tool would refuse: its trial run says why, and the question says so
+    // plainly with Close alone; nothing more runs.
     QVERIFY(select(app, "libncursesw6"));
     app.key(Qt::Key_F3);
-    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 6, 20000);
-    QCOMPARE(app.boxes.titles().at(4), "Remove Package");
-    QCOMPARE(app.boxes.boxes().at(4).buttonTexts, QStringList({"Remove Anyway", "Cancel"}));
-    QCOMPARE(app.boxes.titles().last(), "Ipkg failed!");
-    QVERIFY(app.boxes.boxes().last().text.contains(
-        "\n\nThe package tool said:\nPackage libncursesw6 is needed by the installed packages"));
-    QVERIFY(app.pane()->toPlainText().contains("Collected errors:"));
+    QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 5, 20000);
+    QVERIFY(settled(app));
+    const MessageBoxWatcher::Box refused = app.boxes.boxes().at(4);
+    QCOMPARE(refused.title, "Remove Package");
+    QCOMPARE(refused.text,
+             "libncursesw6 cannot be removed: the installed packages htop and nano depend on it.");
+    QCOMPARE(refused.buttonTexts, QStringList{"Close"});
+    QCOMPARE(refused.listItems, QStringList({"Installed packages that depend on libncursesw6 (2)",
+                                             "    htop", "    nano"}));
+    QVERIFY(QFileInfo(app.sandbox.path("/opt/lib/libncursesw6.so")).exists());
+    QVERIFY(app.pane()->toPlainText().endsWith(refused.text + " Nothing was changed.\n"));
     QVERIFY(listed(app, "libncursesw6"));
 }
 

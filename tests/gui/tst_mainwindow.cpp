@@ -37,7 +37,13 @@ private:
 
 QSpacerItem *tst_MainWindow::spacer(const AppFixture &app)
 {
-    return app.window->centralWidget()->layout()->itemAt(4)->spacerItem();
+    // The form's one spacer, wherever the window puts widgets of its own around it.
+    QLayout *layout = app.window->centralWidget()->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QSpacerItem *spacer = layout->itemAt(i)->spacerItem())
+            return spacer;
+    }
+    return nullptr;
 }
 
 void tst_MainWindow::startsAtDeviceSize()

@@ -259,13 +259,13 @@ void tst_PackageOperations::operationOutcome_data()
     QTest::addRow("the error stream's last line is quoted")
         << QByteArray("echo 'Downloading x'; echo 'wget: bad address' >&2; exit 1") << install
         << failed << failedText + "The package tool said:\nwget: bad address";
-    QTest::addRow("five lines quoted at most, each cut, function names left out")
+    QTest::addRow("eight lines quoted at most, each whole, function names left out")
         << QByteArray("echo 'Successfully terminated.'; echo 'Collected errors:'\n"
                       "printf ' * long: %0130d\\n' 0\n"
-                      "for i in 1 2 3 4 5 6; do echo \" * check_data: line $i\"; done")
+                      "for i in 1 2 3 4 5 6 7 8 9; do echo \" * check_data: line $i\"; done")
         << install << failed
-        << failedText + "The package tool said:\n" + QString(119, '0') + QChar(0x2026) +
-               "\nline 1\nline 2\nline 3\nline 4";
+        << failedText + "The package tool said:\n" + QString(130, '0') +
+               "\nline 1\nline 2\nline 3\nline 4\nline 5\nline 6\nline 7";
     // The classic tool's words for a command that did nothing, with its completion line and
     // exit code 0: no failure. The list is reloaded all the same: the tool's words can mean
     // that it was out of date (a package listed as installed that is not).
@@ -369,7 +369,8 @@ void tst_PackageOperations::failedOperationKeepsOutputAndGivesControlsBack()
     QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg failed!"}));
 
     QCOMPARE(app.pane()->toPlainText(),
-             QString::fromUtf8("Installing alpha (1.0) to root...\n"
+             QString::fromUtf8("Installing alpha\u2026\n"
+                               "Installing alpha (1.0) to root...\n"
                                "Downloading file:///feed/alpha.ipk\nétape\n"
                                "to the error stream\ncutafter zero\n"));
     QCOMPARE(app.listTexts(), QStringList({"alpha - 1.0 - First package", "beta - 2.0 - Second",
@@ -389,11 +390,13 @@ void tst_PackageOperations::operationCrashGivesControlsBack()
     QCOMPARE(app.boxes.boxes().at(2).text, "Ipkg crashed while trying to install packages.\n"
                                            "Packages may not have installed correctly.");
     QCOMPARE(app.boxes.boxes().at(2).icon, QMessageBox::Critical);
-    // After its box, the modes and the mode's commands are back; nothing is reloaded.
-    QCOMPARE(app.radiosEnabled(), allEnabled);
+    // After its box the list is read again, as after any other end of an operation, so that
+    // it shows what the tool has now; then the modes and the mode's commands are back.
+    QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
-    QCOMPARE(app.sandbox.toolRuns().size(), 5);
-    QCOMPARE(app.pane()->toPlainText(), "Installing\n");
+    QCOMPARE(app.sandbox.toolRuns().size(), 7);
+    QCOMPARE(app.sandbox.toolRuns().mid(5), QStringList({"list", "list_installed"}));
+    QCOMPARE(app.pane()->toPlainText(), "Installing alpha\u2026\nInstalling\n");
 }
 
 void tst_PackageOperations::trialRunThatCrashedAsksToGoOnAnyway()
@@ -522,12 +525,16 @@ void tst_PackageOperations::updateIsJudgedByItsOwnOutput()
     QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg failed!"}));
 
     app.invoke("pushButton_update_clicked");
-    // The earlier output stays in view, and the update's own starts on a line of its own.
-    QTRY_COMPARE(app.pane()->toPlainText(), "Successfully terminated.\nCollected errors:\n"
-                                            " * bad sum\nDownloading file:///feed/Packages.gz\n");
+    // The update starts the pane afresh, with the program's line that says what runs; the
+    // earlier output's completion line cannot make it pass.
+    QTRY_COMPARE(app.pane()->toPlainText(),
+                 "Updating the package lists\u2026\nDownloading file:///feed/Packages.gz\n");
     app.sandbox.release("1");
     QTRY_COMPARE(app.boxes.titles(),
-                 QStringList({installQuestion, "Ipkg failed!", "Ipkg Unknown Error"}));
+                 QStringList({installQuestion, "Ipkg failed!", "Ipkg failed!"}));
+    QCOMPARE(app.boxes.boxes().last().text,
+             "The package lists could not be updated: a source could not be fetched "
+             "(file:///feed/Packages.gz).\n\nThe package tool said:\nwget: timed out");
     QTRY_COMPARE(app.sandbox.toolRuns().size(), 8);
 }
 
@@ -552,13 +559,14 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
         QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
         QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     }
-    const QString before = app.pane()->toPlainText();
     app.dispatch("pushButton_update_clicked");
     QTRY_COMPARE(app.sandbox.toolRuns().size(), installedMode ? 7 : 5);
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QVERIFY(app.boxes.boxes().isEmpty());
-    // The reload fills the list only; the pane ends with the program's own line, set apart.
-    QCOMPARE(app.pane()->toPlainText(), before + output + "\n" + line + "\n");
+    // The update starts the pane afresh with the program's line that says what runs; the
+    // reload fills the list only; the pane ends with the program's own line, set apart.
+    QCOMPARE(app.pane()->toPlainText(),
+             "Updating the package lists\u2026\n" + output + "\n" + line + "\n");
     QCOMPARE(app.list()->count(), 5);
 
     // The next command starts the pane afresh, and its output stays after its box and reload.
@@ -567,7 +575,7 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
     QTRY_COMPARE(app.boxes.titles(), QStringList({installQuestion, "Ipkg Completed!"}));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.sandbox.toolRuns().last(), "list_installed");
-    QCOMPARE(app.pane()->toPlainText(), output);
+    QCOMPARE(app.pane()->toPlainText(), "Installing alpha\u2026\n" + output);
 }
 
 void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
@@ -597,10 +605,11 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload_data()
                            "http://feed.example/Packages.gz.\n";
     const QByteArray offline = "printf 'Downloading http://feed.example/Packages.gz\\n"
                                "wget: unable to resolve host address\\n'";
+    // The source that could not be fetched is named: the output was understood.
     QTest::addRow("no completion line, all packages")
-        << offline << "Ipkg Unknown Error" << false << source;
+        << offline << "Ipkg failed!" << false << source;
     QTest::addRow("no completion line, installed packages")
-        << offline << "Ipkg Unknown Error" << true << source;
+        << offline << "Ipkg failed!" << true << source;
     QTest::addRow("crash") << offline + "\nkill -SEGV $$"
                            << "Ipkg Crashed!" << false << QString();
 }
@@ -624,11 +633,10 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
         if (box.title == title)
             paneAtBox = app.pane()->toPlainText();
     });
-    // The update adds its output to what the pane holds.
-    const QString before = app.pane()->toPlainText();
+    // The update starts the pane afresh, with the program's line that says what runs.
     app.dispatch("pushButton_update_clicked");
     QTRY_VERIFY(app.boxes.titles().contains(title));
-    const QString shown = before +
+    const QString shown = "Updating the package lists\u2026\n"
                           "Downloading http://feed.example/Packages.gz\n"
                           "wget: unable to resolve host address\n" +
                           named;
@@ -651,7 +659,7 @@ void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload()
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
     QTRY_COMPARE(app.boxes.titles().last(), "Ipkg Completed!");
-    QCOMPARE(paneAtCompletion, "Successfully terminated.\n");
+    QCOMPARE(paneAtCompletion, "Installing alpha\u2026\nSuccessfully terminated.\n");
 }
 
 QTEST_MAIN(tst_PackageOperations)

@@ -7,8 +7,10 @@
 #include "wordsbox.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using Command = CommandPreview::Command;
@@ -24,6 +26,8 @@ private slots:
     void questionBox();
     void askTellsWhetherToGoOn_data();
     void askTellsWhetherToGoOn();
+    void wholePlanInAWideBox_data();
+    void wholePlanInAWideBox();
 };
 
 void tst_QuestionBox::questionBox_data()
@@ -120,6 +124,85 @@ void tst_QuestionBox::askTellsWhetherToGoOn()
     QCOMPARE(watcher.boxes().first().text, QString("Install demoapp?"));
     QCOMPARE(watcher.boxes().first().defaultButton, QString("Cancel"));
     QCOMPARE(watcher.boxes().first().parent, &window);
+}
+
+void tst_QuestionBox::wholePlanInAWideBox_data()
+{
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<Command>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("items");
+
+    // Fifteen packages whose names and versions hold hyphens; and an upgrade's versions.
+    QStringList lines;
+    QStringList items{"To install (15)"};
+    for (int i = 1; i <= 15; ++i) {
+        lines
+            << QStringLiteral("Installing libqt-embedded4-plugin-%1 (4.8.7-r%1) to root...").arg(i);
+        items << QStringLiteral("    libqt-embedded4-plugin-%1 4.8.7-r%1").arg(i);
+    }
+    QTest::addRow("install of fifteen")
+        << Run{lines, {}, 0} << Command::Install << "libqt-embedded4-plugin-1" << items;
+    QTest::addRow("upgrade with its versions")
+        << Run{{"Upgrading nano on root from 7.2-r0 to 8.0-r0...",
+                "Installing libmagic1 (5.45-r0) to root..."},
+               {},
+               0}
+        << Command::Upgrade << "nano"
+        << QStringList{"To install (1)", "    libmagic1 5.45-r0", "To upgrade (1)",
+                       "    nano 7.2-r0 \u2192 8.0-r0"};
+}
+
+// Every package of the plan, one a line, in a part of the box that scrolls: a name or a
+// version is never broken, and the box is wide enough to read them on the device's screen.
+void tst_QuestionBox::wholePlanInAWideBox()
+{
+    QFETCH(Run, run);
+    QFETCH(Command, command);
+    QFETCH(QString, name);
+    QFETCH(QStringList, items);
+
+    QWidget window;
+    window.resize(768, 988);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const CommandPreview preview = previewOf(command, name, run);
+    std::unique_ptr<QMessageBox> box(WordsBox::create(&window, preview.question()));
+    auto *list = box->findChild<QListWidget *>(QStringLiteral("wordsList"));
+    QVERIFY(list);
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+    QStringList shown;
+    for (int row = 0; row < list->count(); ++row)
+        shown << list->item(row)->text();
+    QCOMPARE(shown, items);
+    // Wide on the 768-pixel screen, and no wider than it.
+    QVERIFY2(box->width() >= WordsBox::listedBoxWidth, qPrintable(QString::number(box->width())));
+    QVERIFY2(box->width() <= 768, qPrintable(QString::number(box->width())));
+    // One line an item, whole: none wraps and none is cut short.
+    QVERIFY(!list->wordWrap());
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+    const int rowHeight = list->visualItemRect(list->item(0)).height();
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->visualItemRect(list->item(row)).height(), rowHeight);
+        QVERIFY(list->item(row)->flags().testFlag(Qt::ItemIsEnabled));
+        QVERIFY(!list->item(row)->flags().testFlag(Qt::ItemIsSelectable));
+    }
+    // Below the texts, above the buttons.
+    const QRect listArea(list->mapTo(box.get(), QPoint()), list->size());
+    for (QAbstractButton *button : box->buttons())
+        QVERIFY(button->mapTo(box.get(), QPoint()).y() >= listArea.bottom());
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty() && label->isVisible())
+            QVERIFY(label->mapTo(box.get(), QPoint()).y() < listArea.top());
+    }
+    // More lines than it shows at once: it scrolls, and every line can be reached.
+    if (list->count() > WordsBox::listLinesShown) {
+        QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        list->scrollToItem(list->item(list->count() - 1));
+        QVERIFY(
+            list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))));
+    }
 }
 
 QTEST_MAIN(tst_QuestionBox)

@@ -39,6 +39,19 @@ private slots:
     void quitEndsTheTrialRunAtOnce();
 };
 
+namespace {
+
+// The pane's first line of each command, of the program's own: the one selected package, or
+// the update.
+QString headingOf(int command)
+{
+    const QString words[] = {
+        {}, "Installing alpha", "Removing alpha", "Updating the package lists", "Upgrading alpha"};
+    return words[command] + QChar(0x2026) + "\n";
+}
+
+} // namespace
+
 void tst_RunLifetime::silentOperationCanBeStopped_data()
 {
     QTest::addColumn<int>("command");
@@ -121,7 +134,7 @@ void tst_RunLifetime::silentOperationCanBeStopped()
     QTRY_VERIFY(ChildProcess::gone(child));
     QTRY_VERIFY(!app.window->isVisible());
     QCOMPARE(app.sandbox.toolRuns(), runs);
-    QCOMPARE(app.pane()->toPlainText(), "Downloading\nIpkg was stopped.\n");
+    QCOMPARE(app.pane()->toPlainText(), headingOf(command) + "Downloading\nIpkg was stopped.\n");
 }
 
 void tst_RunLifetime::quitEndsTheRunsGroup_data()
@@ -200,7 +213,7 @@ void tst_RunLifetime::quitThatWaitedEndsTheProgramAfterTheRun()
     QTRY_COMPARE(app.radiosEnabled(), QList<bool>(3, true));
     app.list()->setCurrentRow(0);
     app.window->clicktoolbarButton(command);
-    QTRY_COMPARE(app.pane()->toPlainText(), "Working\n");
+    QTRY_COMPARE(app.pane()->toPlainText(), headingOf(command) + "Working\n");
 
     if (byKey)
         app.key(Qt::Key_F1);

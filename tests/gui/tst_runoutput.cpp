@@ -170,7 +170,8 @@ void tst_RunOutput::usageOnTheErrorStreamIsShown()
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_remove_clicked");
     QTRY_COMPARE(app.boxes.titles(), QStringList({"Remove Package", "Ipkg failed!"}));
-    QCOMPARE(app.pane()->toPlainText(), "ipkg: the remove command needs a package name\n"
+    QCOMPARE(app.pane()->toPlainText(), "Removing a\u2026\n"
+                                        "ipkg: the remove command needs a package name\n"
                                         "usage: ipkg [options...] sub-command [arguments...]\n");
 }
 

@@ -305,14 +305,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         startAndList(app, "kill -SEGV $$");
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        return boxesShown(app, 3);
+        return boxesShown(app, 3) && settled(app);
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         showInstalled(app);
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
-        return boxesShown(app, 3);
+        return boxesShown(app, 3) && settled(app);
     }) << everyCommand << true;
     QTest::addRow("operation failed to start: modes and commands back")
         << Scenario([](AppFixture &app) {

@@ -234,8 +234,10 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
     const QByteArray update = "pushButton_update_clicked";
     const QString failedText = "Ipkg did not respond as expected.\n Packages may not be installed "
                                "correctly.\n\nThe package tool said:\n";
-    const QString updateFailed = "The output from ipkg was unexpected and could not be understood."
-                                 "  Package data may not be updated.\n\nThe package tool said:\n";
+    // The source that could not be fetched is named; the sandbox has no source files to count
+    // it against.
+    const QString updateFailed =
+        "The package lists could not be updated: a source could not be fetched (";
     const QString conffileNote = "\n\nYour changed /opt/etc/democonf.conf was kept; the new "
                                  "default is /opt/etc/democonf.conf-opkg.";
 
@@ -359,8 +361,10 @@ void tst_ToolDialects::eachToolThroughTheWindow_data()
             isClassic ? "file://@ROOT@/feed/Packages.gz" : "file:///feeds/gone-feed/Packages.gz";
         QTest::addRow("%s: update with a missing feed", f)
             << folder << update << QString() << QList<Answer>{{"update", missing}}
-            << installedBefore << QString() << "Ipkg Unknown Error" << updateFailed + said << true
-            << "Could not update the package list from " + source + ".";
+            << installedBefore << QString() << "Ipkg failed!"
+            << (isClassic ? updateFailed + "file://..."
+                          : updateFailed + source + ").\n\nThe package tool said:\n" + said)
+            << true << "Could not update the package list from " + source + ".";
     }
 }
 
@@ -460,8 +464,8 @@ void tst_ToolDialects::questionBeforeEachCommand_data()
         << "Cancel"
         << "Install Package"
         << "Install demoapp?"
-        << "These will be installed too: libdemo (1 package)" << QStringList{"Install", "Cancel"}
-        << 1 << QString();
+        << "1 more package will be installed." << QStringList{"Install", "Cancel"} << 1
+        << QString();
     QTest::addRow("opkg 0.1: install, chosen")
         << opkg01 << install << "demoapp"
         << QList<Answer>{{"--noaction install demoapp", "noaction-install-dependency"},
@@ -469,8 +473,8 @@ void tst_ToolDialects::questionBeforeEachCommand_data()
         << "Install"
         << "Install Package"
         << "Install demoapp?"
-        << "These will be installed too: libdemo (1 package)" << QStringList{"Install", "Cancel"}
-        << 2 << "Ipkg Completed!";
+        << "1 more package will be installed." << QStringList{"Install", "Cancel"} << 2
+        << "Ipkg Completed!";
     QTest::addRow("classic: remove, chosen")
         << classic << remove << "hello"
         << QList<Answer>{{"-noaction --force-defaults remove hello", "noaction-remove"},
@@ -492,9 +496,7 @@ void tst_ToolDialects::questionBeforeEachCommand_data()
         << QList<Answer>{{"--noaction upgrade", "upgrade-all"}, {"upgrade", "upgrade-all"}}
         << "Cancel"
         << "Upgrade Packages"
-        << "Upgrade 2 packages?"
-        << "hello 1.0-1 \u2192 1.1-1, democonf 1.0-1 \u2192 1.1-1"
-        << QStringList{"Upgrade", "Cancel"} << 1 << QString();
+        << "Upgrade 2 packages?" << QString() << QStringList{"Upgrade", "Cancel"} << 1 << QString();
     // The upgradable list that OpenWrt's opkg needs first names the versions.
     QTest::addRow("OpenWrt: upgrade of all, chosen")
         << openwrt << upgrade << QString()
@@ -503,29 +505,40 @@ void tst_ToolDialects::questionBeforeEachCommand_data()
                          {"upgrade hello", "upgrade-one"}}
         << "Upgrade"
         << "Upgrade Packages"
-        << "Upgrade 1 package?"
-        << "hello 1.0-1 \u2192 1.1-1" << QStringList{"Upgrade", "Cancel"} << 3 << "Ipkg Completed!";
+        << "Upgrade 1 package?" << QString() << QStringList{"Upgrade", "Cancel"} << 3
+        << "Ipkg Completed!";
     QTest::addRow("OpenWrt: upgrade of all, nothing upgradable: no trial")
         << openwrt << upgrade << QString() << QList<Answer>{{"list-upgradable", "=\n"}} << QString()
         << "Nothing Changed"
         << "There was nothing to upgrade: the packages are up to date." << QString()
         << QStringList{"OK"} << 1 << QString();
-    QTest::addRow("opkg 0.4: trial refused, gone on anyway")
+    // A trial that says why the command would be refused: the box says so, with Close alone,
+    // and nothing more runs.
+    QTest::addRow("opkg 0.4: trial refused, its dependents not named")
         << opkg04 << remove << "libdemo"
         << QList<Answer>{{"--noaction remove libdemo", "remove-with-dependent"},
                          {"remove libdemo", "remove-with-dependent"}}
-        << "Remove Anyway"
+        << "Close"
         << "Remove Package"
-        << "Remove libdemo?" << failed + "\n" + dependedUpon
-        << QStringList{"Remove Anyway", "Cancel"} << 2 << "Ipkg failed!";
-    QTest::addRow("OpenWrt: trial refused, cancelled")
+        << "libdemo cannot be removed: other installed packages depend on it." << QString()
+        << QStringList{"Close"} << 1 << QString();
+    QTest::addRow("OpenWrt: trial refused, its dependents named")
         << openwrt << remove << "libdemo"
         << QList<Answer>{{"--noaction remove libdemo", "remove-with-dependent"},
                          {"remove libdemo", "remove-with-dependent"}}
-        << "Cancel"
+        << "Close"
         << "Remove Package"
-        << "Remove libdemo?" << failed + "\n" + dependedUpon
-        << QStringList{"Remove Anyway", "Cancel"} << 1 << QString();
+        << "libdemo cannot be removed: the installed package demoapp depends on it." << QString()
+        << QStringList{"Close"} << 1 << QString();
+    QTest::addRow("classic: trial refused, its dependents named")
+        << classic << remove << "libfoo"
+        << QList<Answer>{{"-noaction --force-defaults remove libfoo",
+                          "13-remove-libfoo-with-dependent"},
+                         {"--force-defaults remove libfoo", "13-remove-libfoo-with-dependent"}}
+        << "Close"
+        << "Remove Package"
+        << "libfoo cannot be removed: the installed package foo-app depends on it." << QString()
+        << QStringList{"Close"} << 1 << QString();
     QTest::addRow("opkg 0.1: nothing to install")
         << opkg01 << install << "demoapp"
         << QList<Answer>{{"--noaction install demoapp", "install-already"},
@@ -566,8 +579,10 @@ void tst_ToolDialects::questionBeforeEachCommand()
     bool updated = false;
     expected << commandRuns(commands.mid(0, runs), &changed, &updated);
     // The list is reloaded after a change, and after a trial that found nothing to do, as
-    // after a run that changed nothing.
-    const bool reload = outcome == "Ipkg Completed!" || buttons == QStringList{"Close"};
+    // after a run that changed nothing; a refused command changes nothing and is only told.
+    const bool refused = text.contains(" cannot be ");
+    const bool reload =
+        outcome == "Ipkg Completed!" || (buttons == QStringList{"Close"} && !refused);
     if (reload)
         expected << reloadRuns(folder, changed, updated);
     QTRY_COMPARE(app.sandbox.toolRuns(), expected);
@@ -592,6 +607,8 @@ void tst_ToolDialects::questionBeforeEachCommand()
         QCOMPARE(app.commandsEnabled(), commandsBefore);
         QCOMPARE(app.pane()->toPlainText().endsWith("Cancelled: nothing was changed.\n"),
                  answer == "Cancel");
+        if (refused)
+            QVERIFY(app.pane()->toPlainText().endsWith(text + " Nothing was changed.\n"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tooloutput.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // What a real package tool printed for one command, from the captures in tests/captures: its
@@ -23,6 +24,22 @@ public:
 
     // The lines as the program reads them from a run.
     ToolOutput output() const;
+    // One read of a stream as the classic tool's captures recorded it (".chunks"): when it
+    // came, counted from the start, which stream, and its bytes, placeholders put in.
+    struct Chunk
+    {
+        int atMs = 0;
+        bool errorStream = false;
+        QByteArray bytes;
+    };
+    // Empty where the capture recorded no reads (the opkg captures).
+    QList<Chunk> chunks() const;
+    // A tool body (Sandbox::writeTool()) that plays the reads at their recorded times, each
+    // wait SCALE times as long, and ends with the recorded exit code; where no reads were
+    // recorded, both streams at once. The reads' bytes are written under DIRECTORY (in the
+    // sandbox), one file each.
+    QByteArray replayBody(const QString &directory, int scale = 1) const;
+
     // The ".cmd" note of the packages installed after the command, as "name - version" lines
     // ("# installed after: a - 1;b - 2;"); empty when the capture has none.
     QStringList installedAfter() const;
@@ -33,4 +50,5 @@ private:
     QString m_base;
     bool m_valid = false;
     QString m_root;
+    QString m_feeds;
 };

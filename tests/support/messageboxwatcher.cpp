@@ -1,6 +1,7 @@
 #include "messageboxwatcher.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
 
 MessageBoxWatcher::MessageBoxWatcher()
@@ -40,7 +41,12 @@ void MessageBoxWatcher::dismissOpenBox()
     }
     m_boxes.append({box->windowTitle(), box->text(), box->informativeText(), box->icon(),
                     box->parentWidget(), box->standardButtons(), buttonTexts,
-                    box->defaultButton() ? box->defaultButton()->text() : QString()});
+                    box->defaultButton() ? box->defaultButton()->text() : QString(), QStringList(),
+                    box->size()});
+    if (auto *list = box->findChild<QListWidget *>(QStringLiteral("wordsList"))) {
+        for (int row = 0; row < list->count(); ++row)
+            m_boxes.last().listItems << list->item(row)->text();
+    }
     if (m_onBox)
         m_onBox(m_boxes.last());
     if (answer)
@@ -63,7 +69,8 @@ void MessageBoxWatcher::answerDialog(QDialog *dialog)
             answer = button;
     }
     m_boxes.append({dialog->windowTitle(), QString(), QString(), QMessageBox::NoIcon,
-                    dialog->parentWidget(), QMessageBox::NoButton, buttonTexts, QString()});
+                    dialog->parentWidget(), QMessageBox::NoButton, buttonTexts, QString(),
+                    QStringList(), dialog->size()});
     if (m_onBox)
         m_onBox(m_boxes.last());
     if (answer)

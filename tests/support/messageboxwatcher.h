@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -26,6 +27,9 @@ public:
         QMessageBox::StandardButtons buttons;
         QStringList buttonTexts; // every button, in the order the box adds them
         QString defaultButton;
+        // The lines of the box's list part, as shown, and the box's size when it was seen.
+        QStringList listItems;
+        QSize size;
     };
 
     MessageBoxWatcher();
