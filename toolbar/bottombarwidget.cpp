@@ -28,6 +28,9 @@ const int buttonWidth = 111;
 const int buttonHeight = 63;
 const int labelFontSize = 18;
 const int buttonFontSize = 20;
+// A label text too wide for the label shrinks in these steps, but not below a legible size.
+const qreal labelPointStep = 0.5;
+const qreal smallestLabelPointSize = 9;
 
 // The strip above the caption face, where the page label lies across the buttons; presses
 // there do not count as taps.
@@ -79,6 +82,7 @@ void BottomBarWidget::init()
     pageLabel->setGeometry(pageLabelGeometry);
     pageLabel->setFont(font);
     pageLabel->setAlignment(Qt::AlignHCenter);
+    fitLabel();
 
     leftArrow = new LongPressButton(this);
     leftArrow->setGeometry(leftArrowGeometry);
@@ -225,6 +229,54 @@ void BottomBarWidget::setStringList(const QStringList &list, int id)
         for (int i = 0; i < int(buttons.size()); ++i)
             buttons[i]->setText(list.at(i));
     }
+    fitCaptions(false);
+}
+
+void BottomBarWidget::fitCaptions(bool redraw)
+{
+    // Every caption that the buttons may show: those of every item, each at its position,
+    // and those that the buttons hold. Each shrinks the size only as far as it must.
+    QFont font;
+    font.setPointSize(buttonFontSize);
+    const auto fit = [&](int index, const QString &caption) {
+        bool fits = false;
+        const QFont fitted = buttons[index]->fittingFont(caption, font, &fits);
+        // One that fits in no size is cut short on its own and pulls the others down no
+        // further.
+        if (fits)
+            font = fitted;
+    };
+    for (const BottomItem &item : qAsConst(items)) {
+        for (int i = 0; i < qMin(int(item.stringList.size()), int(buttons.size())); ++i)
+            fit(i, item.stringList.at(i));
+    }
+    for (int i = 0; i < int(buttons.size()); ++i)
+        fit(i, buttons[i]->text());
+    for (CustomButton *button : buttons) {
+        if (button->font() == font)
+            continue;
+        button->setFont(font);
+        if (redraw)
+            button->drawNormal();
+    }
+}
+
+void BottomBarWidget::fitLabel()
+{
+    // Its line, ascent and descent, within the label, which ends above the caption faces.
+    const QString text = pageLabel->text();
+    const QRect room = pageLabel->contentsRect();
+    QFont font = pageLabel->font();
+    font.setPointSizeF(labelFontSize);
+    for (;;) {
+        const QFontMetrics metrics(font, pageLabel);
+        const bool fits = metrics.ascent() + metrics.descent() <= room.height() &&
+                          metrics.horizontalAdvance(text) <= room.width();
+        if (fits || font.pointSizeF() <= smallestLabelPointSize)
+            break;
+        font.setPointSizeF(font.pointSizeF() - labelPointStep);
+    }
+    pageLabel->setFont(font);
 }
 
 void BottomBarWidget::setString(int index, const QString &text, int id)
@@ -247,6 +299,7 @@ void BottomBarWidget::setString(int index, const QString &text, int id)
     } else if (floatBar->getBaseId() == id) {
         floatBar->setBtnText(index, text);
     }
+    fitCaptions(true);
 }
 
 void BottomBarWidget::setEnable(int index, bool on, int id)
@@ -303,6 +356,7 @@ void BottomBarWidget::setCurPageCount(int count)
         pageLabel->clear();
     else
         pageLabel->setText(QStringLiteral("- ") + QString::number(count) + QStringLiteral(" -"));
+    fitLabel();
 }
 
 void BottomBarWidget::setCurPercent(int percent)
@@ -312,11 +366,13 @@ void BottomBarWidget::setCurPercent(int percent)
     else
         pageLabel->setText(QStringLiteral("- ") + QString::number(percent) + QStringLiteral("%") +
                            QStringLiteral(" -"));
+    fitLabel();
 }
 
 void BottomBarWidget::setLabelText(const QString &text)
 {
     pageLabel->setText(text);
+    fitLabel();
 }
 
 void BottomBarWidget::setCaptureEvent(bool on)
@@ -350,6 +406,7 @@ void BottomBarWidget::setBaseBarId(int id)
         break;
     }
     curBaseId = id;
+    fitCaptions(true);
 }
 
 int BottomBarWidget::getCurBaseId()
@@ -363,6 +420,7 @@ void BottomBarWidget::addFloatBar(int id, const QStringList &list)
     item.id = id;
     item.stringList = list;
     items.append(item);
+    fitCaptions(true);
 }
 
 void BottomBarWidget::showFloatBar(int id)

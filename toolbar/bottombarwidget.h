@@ -39,6 +39,12 @@ class FloatBar;
 
     The float bar closes, with its closing command, when the bar or its window is hidden and
     stays hidden until the event loop runs.
+
+    The bar reads evenly: the five captions are drawn in one size, the largest up to 20
+    points at which every caption of every item fits its button (CustomButton::captionFont();
+    a caption that fits in no size is cut short on its own), and the label's text in the
+    largest size up to 18 points at which it fits the label, across and with its ascent and
+    descent, so that it stays clear of the caption faces below it.
 */
 class BottomBarWidget : public QWidget
 {
@@ -134,6 +140,10 @@ private:
     void setArrowEnable(LongPressButton *arrow, bool on);
     void postTap(QEvent::Type type, int index, const QPointF &pos);
     void dropKeyTap();
+    // Gives every caption button the one size in which all captions fit; with \a redraw,
+    // draws again the buttons whose size changed.
+    void fitCaptions(bool redraw);
+    void fitLabel();
 
     std::array<CustomButton *, 5> buttons{};
     QWidget *curButton = nullptr;

@@ -126,17 +126,31 @@ QString CustomButton::captionText() const
     return fittedCaption().second;
 }
 
-std::pair<QFont, QString> CustomButton::fittedCaption() const
+QFont CustomButton::fittingFont(const QString &text, const QFont &font, bool *fits) const
 {
     const QSize box = captionRect().size();
-    const QString caption = text();
-    QFont font = this->font();
+    QFont fitted = font;
     // Measured on the picture that the caption is drawn into, with its resolution.
-    while (!captionFits(QFontMetrics(font, canvas), caption, box)) {
-        if (!shrink(font)) {
-            const QFontMetrics metrics(font, canvas);
-            return {font, metrics.elidedText(caption, Qt::ElideRight, box.width())};
+    bool fitting = true;
+    while (!captionFits(QFontMetrics(fitted, canvas), text, box)) {
+        if (!shrink(fitted)) {
+            fitting = false;
+            break;
         }
+    }
+    if (fits)
+        *fits = fitting;
+    return fitted;
+}
+
+std::pair<QFont, QString> CustomButton::fittedCaption() const
+{
+    const QString caption = text();
+    bool fits = false;
+    const QFont font = fittingFont(caption, this->font(), &fits);
+    if (!fits) {
+        const QFontMetrics metrics(font, canvas);
+        return {font, metrics.elidedText(caption, Qt::ElideRight, captionRect().width())};
     }
     return {font, caption};
 }

@@ -60,6 +60,10 @@ public:
     //! The caption as drawn: the button's text, cut short with an ellipsis when it does not
     //! fit even in the smallest font.
     QString captionText() const;
+    //! The font that captionFont() would give for the caption \a text with the button's font
+    //! \a font: \a font, made smaller in the same steps until \a text fits captionRect().
+    //! \a fits, when given, says whether it fits at all; when not, the smallest is returned.
+    QFont fittingFont(const QString &text, const QFont &font, bool *fits = nullptr) const;
 
 protected slots:
     //! Renders the pressed face at vertical offset \a frame and the caption.

@@ -34,22 +34,44 @@ qint64 number(const QString &text)
     return ok && value >= 0 ? value : -1;
 }
 
-// The long description as it is meant to be read.
+// The description as it is meant to be read: the summary, then paragraphs apart by an empty
+// line, from the feed's lines of at most some eighty characters.
 QString descriptionText(const QString &field)
 {
-    QStringList lines = field.split(QLatin1Char('\n'));
-    lines.first() = lines.first().trimmed();
-    for (int i = 1; i < lines.size(); ++i) {
-        QString line = lines[i];
+    const QStringList lines = field.split(QLatin1Char('\n'));
+    QStringList paragraphs{lines.first().trimmed()};
+    // The paragraph being joined, and whether its last line stands as it is.
+    QString paragraph;
+    bool lastVerbatim = false;
+    const auto endParagraph = [&] {
+        if (!paragraph.isEmpty())
+            paragraphs << paragraph;
+        paragraph.clear();
+        lastVerbatim = false;
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        // The one space (or tab) that marks a continuation line.
         if (line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t')))
             line.remove(0, 1);
-        if (line.trimmed() == QLatin1String("."))
-            line.clear();
-        lines[i] = line;
+        const QString trimmed = line.trimmed();
+        if (trimmed == QLatin1String(".") || trimmed.isEmpty()) {
+            endParagraph();
+            continue;
+        }
+        const bool verbatim = line.at(0).isSpace();
+        if (paragraph.isEmpty())
+            paragraph = verbatim ? line : trimmed;
+        else if (verbatim || lastVerbatim)
+            paragraph += QLatin1Char('\n') + (verbatim ? line : trimmed);
+        else
+            paragraph += QLatin1Char(' ') + trimmed;
+        lastVerbatim = verbatim;
     }
-    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
-        lines.removeLast();
-    return lines.join(QLatin1Char('\n'));
+    endParagraph();
+    if (paragraphs.first().isEmpty())
+        paragraphs.removeFirst();
+    return paragraphs.join(QStringLiteral("\n\n"));
 }
 
 } // namespace
@@ -103,7 +125,7 @@ bool PackageDetails::isInstalledRecord(const Record &record)
 }
 
 PackageDetails::PackageDetails(const QString &name, const QStringList &infoLines,
-                               const QStringList &statusLines)
+                               const QStringList &statusLines, const QStringList &listLines)
     : m_name(name)
 {
     const auto ofThisPackage = [&](const QList<Record> &all) {
@@ -116,6 +138,7 @@ PackageDetails::PackageDetails(const QString &name, const QStringList &infoLines
     };
     const QList<Record> info = ofThisPackage(recordsOf(infoLines));
     const QList<Record> status = ofThisPackage(recordsOf(statusLines));
+    QList<Record> listed = ofThisPackage(recordsOf(listLines));
     m_known = !info.isEmpty() || !status.isEmpty();
     if (!m_known)
         return;
@@ -130,20 +153,35 @@ PackageDetails::PackageDetails(const QString &name, const QStringList &infoLines
     // The newest version's record says the most; the others fill in what it lacks (the
     // installed record alone may give the installed size).
     QList<Record> records = info + status;
-    std::stable_sort(records.begin(), records.end(), [](const Record &a, const Record &b) {
-        return PackageVersion::compare(a.value(versionKey), b.value(versionKey)) > 0;
-    });
-    const auto field = [&](const QString &key) {
-        for (const Record &record : records) {
+    const auto newestFirst = [](QList<Record> &some) {
+        std::stable_sort(some.begin(), some.end(), [](const Record &a, const Record &b) {
+            return PackageVersion::compare(a.value(versionKey), b.value(versionKey)) > 0;
+        });
+    };
+    newestFirst(records);
+    newestFirst(listed);
+    const auto fieldOf = [](const QList<Record> &some, const QString &key) {
+        for (const Record &record : some) {
             const QString value = record.value(key);
             if (!value.trimmed().isEmpty())
                 return value;
         }
         return QString();
     };
+    const auto field = [&](const QString &key) { return fieldOf(records, key); };
     m_availableVersion = records.first().value(versionKey);
     m_downloadSize = number(field(sizeKey));
-    const qint64 kib = number(field(installedSizeKey));
+    // The lists hold the versions that the sources offer, and maybe the installed one.
+    QList<Record> listedKnown;
+    for (const Record &record : std::as_const(listed)) {
+        const QString version = record.value(versionKey);
+        if (version == m_availableVersion || version == m_installedVersion)
+            listedKnown << record;
+    }
+    QString installedSize = field(installedSizeKey);
+    if (installedSize.trimmed().isEmpty())
+        installedSize = fieldOf(listedKnown, installedSizeKey);
+    const qint64 kib = number(installedSize);
     m_installedSize = kib < 0 ? -1 : kib * 1024;
     for (const QString &entry : field(dependsKey).split(QLatin1Char(','))) {
         if (!entry.trimmed().isEmpty())
@@ -164,14 +202,28 @@ PackageMarks::State PackageDetails::state() const
     return PackageMarks::State::Installed;
 }
 
+QString PackageDetails::keptWhole(const QString &text)
+{
+    QString whole = text;
+    whole.replace(QLatin1Char('-'), QChar(0x2011));
+    whole.replace(QLatin1Char(' '), QChar::Nbsp);
+    return whole;
+}
+
+QString PackageDetails::dependenciesText() const
+{
+    QStringList entries;
+    for (const QString &entry : m_dependencies)
+        entries << keptWhole(entry);
+    return entries.join(QStringLiteral(", "));
+}
+
 QString PackageDetails::sizeText(qint64 bytes)
 {
     if (bytes < 0)
         return QString();
-    if (bytes == 1)
-        return QStringLiteral("1 byte");
     if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
+        return QStringLiteral("%1 B").arg(bytes);
     static const char *const units[] = {"KB", "MB", "GB", "TB"};
     double value = double(bytes) / 1024;
     int unit = 0;

@@ -123,9 +123,11 @@ Qt::ItemFlags PackageListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
+    // A source entry can be selected, for the keys to tick it, while it takes ticks.
     if (m_showsSources)
-        return m_sourcesCheckable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
-                                  : Qt::ItemIsUserCheckable;
+        return m_sourcesCheckable
+                   ? Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
+                   : Qt::ItemIsUserCheckable;
     return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled |
            Qt::ItemIsDragEnabled;
 }

@@ -12,7 +12,8 @@
 // What the package list shows: either package entries, some of the lines of one package list
 // shown by their line numbers (the lines themselves stay where they are kept), or source
 // entries, each a source line of a file with a check box. Package entries have the flags of a
-// new list widget item and no check state; source entries can be ticked but not selected.
+// new list widget item and no check state; source entries can be ticked and selected while
+// they take ticks, and neither while they do not.
 // A tick is a request to switch the entry's source: the entry keeps showing what its file
 // said when it was read, and sourceTicked() tells which source the user wants switched.
 class PackageListModel : public QAbstractListModel

@@ -1,5 +1,6 @@
 #include "packagequeries.h"
 
+#include "packageindex.h"
 #include "packagelistloader.h"
 #include "packagetool.h"
 #include "toolrun.h"
@@ -125,7 +126,12 @@ void PackageQueries::finished(int exitCode, QProcess::ExitStatus exitStatus)
     case Step::Status: {
         const QStringList status = m_step == Step::Status ? m_run.outputLines() : QStringList();
         m_step = Step::None;
-        const PackageDetails details(m_detailsName, m_infoLines, status);
+        PackageDetails details(m_detailsName, m_infoLines, status);
+        // The classic tool prints no installed size; the lists that it fetched may hold one.
+        if (details.isKnown() && details.installedSize() < 0)
+            details = PackageDetails(
+                m_detailsName, m_infoLines, status,
+                PackageIndex::stanzaLines(m_tool->packageListFiles(), m_detailsName));
         PackageMarks::State state = m_marks.state(m_detailsName);
         if (state == PackageMarks::State::NotInstalled)
             state = details.state();

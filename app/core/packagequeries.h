@@ -45,7 +45,8 @@ public:
     // The list in view has loaded (LINES, none for the sources): the marks take what it tells,
     // and whatever else they need is read; settled() follows, at once when nothing is needed.
     void followList(View view, const std::shared_ptr<const PackageLines> &lines);
-    // `info NAME`, then `status NAME` for an installed package; detailsRead() follows.
+    // `info NAME`, then `status NAME` for an installed package, and the package lists where
+    // the tool gives no installed size; detailsRead() follows.
     void readDetails(const QString &name);
     // The run under way was stopped: nothing more is read now, and what it would have told is
     // read after the next list.

@@ -15,6 +15,20 @@ namespace {
 
 const QString noInstalledText = QStringLiteral("No packages are installed.");
 const QString noListsText = QStringLiteral("No package lists yet: tap Update.");
+const QString readingAllText = QStringLiteral("Reading the package list\u2026");
+const QString readingInstalledText = QStringLiteral("Reading the installed packages\u2026");
+const QString allLostText = QStringLiteral("The package list could not be read.");
+const QString installedLostText = QStringLiteral("The installed packages could not be read.");
+
+QString noPackageMatchText(const QString &text)
+{
+    return QStringLiteral("No packages match \u201c%1\u201d.").arg(text);
+}
+
+QString noSourceMatchText(const QString &text)
+{
+    return QStringLiteral("No package sources match \u201c%1\u201d.").arg(text);
+}
 
 // A package operation or an update must not be cut short; every other run may.
 bool changesPackages(RunSequence::Step step)
@@ -45,8 +59,12 @@ RunSequence::RunSequence(RunHost &host, QObject *parent)
     connect(&queries, &PackageQueries::detailsRead, this,
             [this](const PackageDetails &details, PackageMarks::State state) {
                 m_step = Step::Idle;
-                giveControlsBack();
+                // Every control is off while the details are shown, as under a box: nothing
+                // behind them takes a tap. A command chosen there takes over from here.
+                controlsOff();
                 emit detailsRead(details, state);
+                if (m_step == Step::Idle && !isRunning() && !m_controls.modes)
+                    giveControlsBack();
             });
 
     probeTimer.setSingleShot(true);
@@ -116,7 +134,12 @@ void RunSequence::giveControlsBack()
         return;
     }
     // All packages offer Quit, Install and Update; installed packages all five; the sources
-    // Quit alone.
+    // Quit alone. A list that could not be read offers nothing for its packages: another mode,
+    // or an update, which may be what the tool needs.
+    if (m_listLost && m_mode != Mode::Sources) {
+        setControls({true, {true, false, false, true, false}});
+        return;
+    }
     switch (m_mode) {
     case Mode::All:
         setControls({true, {true, true, false, true, false}});
@@ -243,6 +266,10 @@ void RunSequence::processError(QProcess::ProcessError error)
     // controls back. (A crash is followed by the end of its run, which does.)
     if (error == QProcess::FailedToStart) {
         m_progress.stop();
+        if (m_step == Step::Listing) {
+            listLoader.stop();
+            listLost();
+        }
         if (m_step != Step::Bootstrapping)
             m_step = Step::Idle;
         if (!closeIfQuitWaited())
@@ -263,6 +290,8 @@ void RunSequence::runStopped(ToolRun::StopReason reason)
     appendPaneLine(RunWords::stoppedLine(outputCap));
     show(outputCap ? RunWords::tooMuchOutput() : RunWords::stopped());
     const Step stoppedStep = std::exchange(m_step, Step::Idle);
+    if (stoppedStep == Step::Listing)
+        listLost();
     if (closeIfQuitWaited())
         return;
     // Packages may have changed in part: the list shows what is there now, with the stopped
@@ -371,8 +400,41 @@ void RunSequence::showMode(Mode mode)
     // The modes are offered only while nothing runs.
     if (isRunning())
         return;
-    m_mode = mode;
+    const Mode before = std::exchange(m_mode, mode);
+    // The list shows the entries of the mode chosen, and nothing else: the packages of
+    // another mode go at once, and the new mode's come with its list.
+    if (mode != Mode::Sources && mode != before) {
+        m_listLost = false;
+        m_listReading = true;
+        packageFilter.setLines(std::make_shared<PackageLines>());
+        m_noPackagesText = mode == Mode::Installed ? readingInstalledText : readingAllText;
+        emit listChanged();
+    }
     reload(ListPurpose::Switch);
+}
+
+QString RunSequence::emptyListText(const QString &text) const
+{
+    if (m_mode == Mode::Sources)
+        return text.isEmpty() ? noSourcesText() : noSourceMatchText(text);
+    if (m_listLost || m_listReading || text.isEmpty())
+        return m_noPackagesText;
+    return noPackageMatchText(text);
+}
+
+void RunSequence::readSources()
+{
+    m_sources = sources();
+    emit sourcesChanged();
+}
+
+void RunSequence::listLost()
+{
+    m_listLost = true;
+    m_listReading = false;
+    packageFilter.setLines(std::make_shared<PackageLines>());
+    m_noPackagesText = m_mode == Mode::Installed ? installedLostText : allLostText;
+    emit listChanged();
 }
 
 void RunSequence::reload(ListPurpose purpose)
@@ -385,7 +447,7 @@ void RunSequence::reload(ListPurpose purpose)
     if (m_mode == Mode::Sources) {
         m_step = Step::Idle;
         m_listPurpose = purpose;
-        emit sourcesChanged();
+        readSources();
         queries.followList(PackageQueries::View::Sources, nullptr);
         return;
     }
@@ -397,6 +459,12 @@ void RunSequence::startList(ListPurpose purpose)
     if (!isRunning()) {
         m_listPurpose = purpose;
         listLoader.start(packageFilter.advances());
+        // The first list: nothing is shown before it, and the list says what comes.
+        if (purpose == ListPurpose::Start && m_noPackagesText.isEmpty()) {
+            m_listReading = true;
+            m_noPackagesText = readingAllText;
+            emit listChanged();
+        }
     }
     startIpkg(Step::Listing, packageTool->listArguments(m_mode == Mode::Installed
                                                             ? PackageTool::ListKind::Installed
@@ -408,6 +476,7 @@ void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
     if (exitStatus == QProcess::CrashExit) {
         listLoader.stop();
         m_step = Step::Idle;
+        listLost();
         show(RunWords::listCrashed());
         // Not a dead end: another list can be chosen, or a command given.
         giveControlsBack();
@@ -423,11 +492,11 @@ void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
     const std::shared_ptr<PackageLines> lines = listLoader.take(ipkgProcess.takeOutput());
     const OperationVerdict verdict =
         packageTool->judgeListLines(*lines, {{}, ipkgProcess.errorLines(), exitCode});
-    if (!verdict.succeeded())
-        lines->truncate(0);
-    packageFilter.setLines(lines);
     m_step = Step::Idle;
     if (verdict.succeeded()) {
+        packageFilter.setLines(lines);
+        m_listLost = false;
+        m_listReading = false;
         m_noPackagesText = m_mode == Mode::Installed ? noInstalledText : noListsText;
         emit listChanged();
         if (m_listPurpose == ListPurpose::Start || m_listPurpose == ListPurpose::Switch) {
@@ -441,6 +510,8 @@ void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
         return;
     }
     m_listPurpose = ListPurpose::Switch;
+    // The rows of the list before are no rows of this one.
+    listLost();
     show(OutcomeMessage::forList(verdict));
     // Give the user a way on: another list can be chosen, or a command given (an update may
     // be what the tool needs).
@@ -477,7 +548,7 @@ void RunSequence::switchSource(const SourceFiles::Source &source, bool enabled)
     // No file changes under a run: the entry shows what its file says.
     QString reason;
     const bool written = !isRunning() && SourceFiles::setEnabled(source, enabled, &reason);
-    emit sourcesChanged();
+    readSources();
     if (!written && !reason.isEmpty())
         show(RunWords::sourceNotChanged(source.file, reason));
     else if (written && m_host.showBox(RunWords::sourcesChanged()) == RunWords::updateButton &&
@@ -490,6 +561,11 @@ void RunSequence::switchSource(const SourceFiles::Source &source, bool enabled)
 void RunSequence::runOperation(PackageTool::Operation operation, const QStringList &entries)
 {
     controlsOff();
+    // The sources are no packages: nothing is installed, removed or upgraded from there.
+    if (m_mode == Mode::Sources) {
+        giveControlsBack();
+        return;
+    }
     QStringList names;
     for (const QString &entry : entries) {
         const QString name = PackageTool::packageName(entry);
@@ -626,8 +702,9 @@ void RunSequence::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
         // not make a failed update pass.
+        // Its lines are no package lines: the list keeps the packages of its mode until the
+        // reload brings them anew.
         const OperationVerdict verdict = packageTool->judgeUpdate(runOutput(exitCode));
-        packageFilter.setLines(verdict.entries);
         if (verdict.succeeded()) {
             purpose = ListPurpose::ReloadAfterUpdate;
         } else {

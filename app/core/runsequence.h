@@ -101,18 +101,32 @@ public:
     void end();
 
     Mode mode() const { return m_mode; }
+    // The list of the mode chosen could not be read: it shows no package, and no command is
+    // offered for its packages.
+    bool isListLost() const { return m_listLost && m_mode != Mode::Sources; }
     Step step() const { return m_step; }
     Controls controls() const { return m_controls; }
     bool isRunning() const { return ipkgProcess.state() != QProcess::NotRunning; }
     // The tool runs and has written nothing for the silence threshold.
     bool isSilent() const { return ipkgProcess.isSilent(); }
-    // The package lines of the list last read, and the search over them.
+    // The package lines of the mode chosen, and the search over them: none while its list is
+    // read after a change of mode, and none after a list that failed.
     PackageFilter &filter() { return packageFilter; }
     // What the list says when it shows no package.
     QString noPackagesText() const { return m_noPackagesText; }
     QString noSourcesText() const;
+    // What the list says when it shows no entry of the mode chosen for the search TEXT: that
+    // nothing matches it, or else why the list is empty (being read, could not be read, none
+    // there). A list that could not be read says so whatever the search.
+    QString emptyListText(const QString &text) const;
     // The source entries of the files that the tool reads, read now.
     QList<SourceFiles::Source> sources() const;
+    // The source entries as last read (at sourcesChanged()) that hold TEXT, ignoring case:
+    // what the list shows in the sources mode, where the search narrows the sources.
+    QList<SourceFiles::Source> sourcesMatching(const QString &text) const
+    {
+        return SourceFiles::matching(m_sources, text);
+    }
     const PackageMarks &marks() const { return queries.marks(); }
     // How far the trial, the package operation or the update under way has got; not running
     // otherwise. progressChanged() tells each change, and each second of the time.
@@ -176,6 +190,11 @@ private:
     bool closeIfQuitWaited();
     void appendPaneLine(const QString &line);
     void forwardPaneText(const QString &text);
+    // The sources read again from their files, then told.
+    void readSources();
+    // The list of the mode is gone (failed, crashed, stopped): it shows no package, and says
+    // why, and no command is offered for packages that are not there.
+    void listLost();
 
     RunHost &m_host;
     ToolRun ipkgProcess;
@@ -194,6 +213,10 @@ private:
     PackageTool::Operation m_operation = PackageTool::Operation::Install;
     Controls m_controls;
     QString m_noPackagesText;
+    // The list of the mode chosen could not be read, or is being read and shows nothing yet.
+    bool m_listLost = false;
+    bool m_listReading = false;
+    QList<SourceFiles::Source> m_sources;
     // The pane's line on which tool was found: it stays above the first list.
     QString m_toolLine;
     // The next piece of output begins a run's output, on a line of its own.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 const QString SourceFiles::cutMark = QStringLiteral(" [file cut at 64 KiB]");
+const QString SourceFiles::readOnlyReason = QStringLiteral("The file is read-only.");
 
 namespace {
 
@@ -60,6 +61,16 @@ bool parseLine(const QByteArray &bytes, SourceFiles::Source *source)
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether the file (the one a link names) grants no write at all: no write bit for its owner,
+// its group or anyone else. Root could write it anyway, and so could an owner who replaces it
+// through its directory, as the switch does; the modes say that it is not to be changed.
+bool hasNoWriteBit(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 &&
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Replaces the file with the given bytes through a temporary file in its directory, keeping
@@ -191,8 +202,29 @@ QList<SourceFiles::Source> SourceFiles::parse(const QString &file, const QByteAr
     return sources;
 }
 
+QList<SourceFiles::Source> SourceFiles::matching(const QList<Source> &sources, const QString &text)
+{
+    if (text.isEmpty())
+        return sources;
+    QList<Source> found;
+    for (const Source &source : sources) {
+        if (source.entryText().contains(text, Qt::CaseInsensitive))
+            found.append(source);
+    }
+    return found;
+}
+
 bool SourceFiles::setEnabled(const Source &source, bool enabled, QString *reason)
 {
+    if (hasNoWriteBit(source.file)) {
+        *reason = readOnlyReason;
+        return false;
+    }
+    // Replacing the file needs only its directory; the file itself must be writable too.
+    if (::faccessat(AT_FDCWD, QFile::encodeName(source.file).constData(), W_OK, AT_EACCESS) != 0) {
+        *reason = systemError(errno);
+        return false;
+    }
     QFile file(source.file);
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = file.errorString();

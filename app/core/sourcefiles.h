@@ -19,6 +19,8 @@ public:
     // 64 KiB, each marked so.
     static constexpr qint64 readCap = 64 * 1024;
     static const QString cutMark;
+    // Why a file whose modes grant no write is not switched.
+    static const QString readOnlyReason;
 
     struct Source
     {
@@ -48,11 +50,18 @@ public:
     // The source lines of one file's bytes (at most readCap + 1 of them, as read() reads).
     static QList<Source> parse(const QString &file, const QByteArray &bytes);
 
+    // The sources whose entry text (Source::entryText(), what the list shows) holds TEXT
+    // anywhere, ignoring case, in their order: the search of the sources, as the package
+    // lines are searched. An empty text keeps them all.
+    static QList<Source> matching(const QList<Source> &sources, const QString &text);
+
     // Comments the source line out ("#" added at its start) or in (every "#" and white space
     // before "src" removed). The file is written whole to a temporary file in its directory,
     // which then replaces it; every other byte, the line ends and the file's permissions stay
-    // as they were. A line already in the wanted state is left alone. On failure nothing has
-    // changed, false is returned and *reason says why (for example "Read-only file system").
+    // as they were. A line already in the wanted state is left alone. A file whose modes grant
+    // no write to anyone is never written, not even by root, who could: it is refused before
+    // anything else with readOnlyReason. On failure nothing has changed, false is returned
+    // and *reason says why (for example "Read-only file system").
     static bool setEnabled(const Source &source, bool enabled, QString *reason);
 
 private:

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QScrollBar>
+#include <QScroller>
 #include <QStringList>
 
 #include <algorithm>
@@ -70,11 +71,19 @@ int ListPager::currentPage() const
     return std::clamp(page, 1, std::max(1, pages - 1));
 }
 
+void ListPager::stopGliding()
+{
+    // A list still gliding from a flick would glide on past the page.
+    if (QScroller::hasScroller(m_view->viewport()))
+        QScroller::scroller(m_view->viewport())->stop();
+}
+
 void ListPager::pageUp()
 {
     const int step = pageStep();
     if (step == 0)
         return;
+    stopGliding();
     QScrollBar *scrollBar = m_view->verticalScrollBar();
     // Back to the page boundary above, so that pages stay where they were counted.
     const int value = scrollBar->value();
@@ -87,6 +96,7 @@ void ListPager::pageDown()
     const int step = pageStep();
     if (step == 0)
         return;
+    stopGliding();
     QScrollBar *scrollBar = m_view->verticalScrollBar();
     scrollBar->setValue(std::min(scrollBar->maximum(), (scrollBar->value() / step + 1) * step));
     update();

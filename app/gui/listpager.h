@@ -38,6 +38,7 @@ public:
 private:
     // The scroll distance of one page, in pixels; 0 when the list is empty.
     int pageStep() const;
+    void stopGliding();
     void scheduleUpdate();
     void update();
 

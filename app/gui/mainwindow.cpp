@@ -2,8 +2,10 @@
 #include "barclearance.h"
 #include "bottombarwidget.h"
 #include "fontadvances.h"
+#include "kineticscroller.h"
 #include "listpager.h"
 #include "messageboxstyler.h"
+#include "outputpane.h"
 #include "packagedetailssheet.h"
 #include "qcopchannel.h"
 #include "runprogressbar.h"
@@ -16,9 +18,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QIODevice>
-#include <QScrollBar>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -32,12 +32,6 @@ const int spacerWidth = 20;
 using Command = RunSequence::Command;
 const int toolbarTop = 925;
 enum ArrowCommand { PageUp = 6, PageDown, LongPageUp, LongPageDown };
-
-// What an empty list says.
-QString noMatchText(const QString &text)
-{
-    return QStringLiteral("No packages match \u201c%1\u201d.").arg(text);
-}
 
 } // namespace
 
@@ -57,6 +51,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     // Wide enough to be held with a pen.
     WideScrollBarStyle::widen(ui->listWidget_main);
     WideScrollBarStyle::widen(ui->plainTextEdit_output);
+    // The pen drags and flicks the pane as it does the list (which attaches its own).
+    KineticScroller::attach(ui->plainTextEdit_output);
     new MessageBoxStyler(ui->lineEdit_search->font().pointSize(), this);
 
     appChannel = new QCopChannel(QStringLiteral("crateman"), this);
@@ -284,27 +280,12 @@ void MainWindow::setSpacerHeight(int height)
 
 void MainWindow::ipkgOutput(const QString &text, bool startsLine)
 {
-    // Each piece goes exactly where the text before it ended, so a line split across two
-    // pieces stays one line; a run's output starts on a line of its own.
-    QPlainTextEdit *pane = ui->plainTextEdit_output;
-    QScrollBar *scrollBar = pane->verticalScrollBar();
-    const bool atBottom = scrollBar->value() == scrollBar->maximum();
-    QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::End);
-    if (startsLine && !cursor.atBlockStart())
-        cursor.insertBlock();
-    cursor.insertText(text);
-    if (atBottom)
-        scrollBar->setValue(scrollBar->maximum());
+    OutputPane::appendText(ui->plainTextEdit_output, text, startsLine);
 }
 
 void MainWindow::appendPaneLine(const QString &line)
 {
-    QTextCursor cursor(ui->plainTextEdit_output->document());
-    cursor.movePosition(QTextCursor::End);
-    if (!cursor.atBlockStart())
-        cursor.insertBlock();
-    cursor.insertText(line + QLatin1Char('\n'));
+    OutputPane::appendLine(ui->plainTextEdit_output, line);
 }
 
 // ---- Lists and search ----
@@ -322,8 +303,10 @@ void MainWindow::radioButton_show_all_toggled(bool checked)
 
 void MainWindow::showSourcesList()
 {
-    ui->listWidget_main->setEmptyText(sequence.noSourcesText());
-    ui->listWidget_main->setSourceEntries(sequence.sources());
+    // Read again, as the search narrows them; an entry just ticked stays under the pen.
+    const QString text = ui->lineEdit_search->text();
+    ui->listWidget_main->setEmptyText(sequence.emptyListText(text));
+    ui->listWidget_main->setSourceEntries(sequence.sourcesMatching(text), true);
 }
 
 void MainWindow::listWidget_main_sourceTicked(int row, bool enabled)
@@ -336,13 +319,19 @@ void MainWindow::listWidget_main_sourceTicked(int row, bool enabled)
 
 void MainWindow::lineEditSearch_text_changed(QString)
 {
+    // The search narrows the entries of the mode chosen, and the list shows no other: in the
+    // sources mode, the sources.
     const QString text = ui->lineEdit_search->text();
-    PackageFilter &filter = sequence.filter();
-    QList<int> rows = filter.matchingRows(text);
     PackageListView *list = ui->listWidget_main;
-    list->setEmptyText(text.isEmpty() ? sequence.noPackagesText() : noMatchText(text));
-    list->setPackageRows(filter.lines(), std::move(rows), filter.widestMatch(),
-                         filter.widestMatchWidth());
+    list->setEmptyText(sequence.emptyListText(text));
+    if (sequence.mode() == RunSequence::Mode::Sources) {
+        list->setSourceEntries(sequence.sourcesMatching(text));
+    } else {
+        PackageFilter &filter = sequence.filter();
+        QList<int> rows = filter.matchingRows(text);
+        list->setPackageRows(filter.lines(), std::move(rows), filter.widestMatch(),
+                             filter.widestMatchWidth());
+    }
     ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
 }
 
@@ -388,12 +377,14 @@ void MainWindow::readDetails(int row)
 
 void MainWindow::showDetails(const PackageDetails &details, PackageMarks::State state)
 {
-    // A package the tool knows nothing of gets a sheet that says so, with Close alone.
+    // A package the tool knows nothing of gets a sheet that says so, with Close alone. The
+    // controls are off while it is open, as under a box; they come back once it is closed.
     PackageDetailsSheet sheet(details, state, ui->listWidget_main->font(), this);
     sheet.exec();
-    // The row is still the selected one; the command runs as the bar's does.
+    // The row is still the selected one; the command runs as the bar's does, unless the window
+    // was closed meanwhile.
     const int command[] = {-1, Command::Install, Command::Remove, Command::Upgrade};
     if (sheet.choice() != PackageDetailsSheet::Choice::Close && isVisible() &&
-        sequence.controls().modes)
+        !sequence.isRunning())
         clicktoolbarButton(command[int(sheet.choice())]);
 }

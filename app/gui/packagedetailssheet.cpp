@@ -41,12 +41,15 @@ PackageDetailsSheet::PackageDetailsSheet(const PackageDetails &details, PackageM
     auto *scrollArea = new QScrollArea(this);
     scrollArea->setObjectName(QStringLiteral("scrollArea_details"));
     scrollArea->setWidgetResizable(true);
-    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Lines break only between words and between names; a name wider than the sheet, which
+    // no line may break, can still be scrolled into view.
+    scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scrollArea->setFrameShape(QFrame::NoFrame);
     auto *page = new QWidget(scrollArea);
     auto *pageLayout = new QVBoxLayout(page);
 
-    QLabel *heading = plainLabel(details.name(), QStringLiteral("label_name"), page);
+    QLabel *heading =
+        plainLabel(PackageDetails::keptWhole(details.name()), QStringLiteral("label_name"), page);
     QFont headingFont = font;
     headingFont.setBold(true);
     heading->setFont(headingFont);
@@ -63,11 +66,13 @@ PackageDetailsSheet::PackageDetailsSheet(const PackageDetails &details, PackageM
             if (!value.isEmpty())
                 form->addRow(label, plainLabel(value, name, page));
         };
-        addRow(QStringLiteral("Available version:"), details.availableVersion(),
+        addRow(QStringLiteral("Available version:"),
+               PackageDetails::keptWhole(details.availableVersion()),
                QStringLiteral("label_availableVersion"));
         addRow(QStringLiteral("Installed version:"),
-               details.installedVersion().isEmpty() ? QStringLiteral("not installed")
-                                                    : details.installedVersion(),
+               details.installedVersion().isEmpty()
+                   ? QStringLiteral("not installed")
+                   : PackageDetails::keptWhole(details.installedVersion()),
                QStringLiteral("label_installedVersion"));
         addRow(QStringLiteral("Download size:"), details.downloadSizeText(),
                QStringLiteral("label_downloadSize"));
@@ -76,7 +81,7 @@ PackageDetailsSheet::PackageDetailsSheet(const PackageDetails &details, PackageM
         addRow(QStringLiteral("Section:"), details.section(), QStringLiteral("label_section"));
         addRow(QStringLiteral("Depends on:"),
                details.dependencies().isEmpty() ? QStringLiteral("nothing else")
-                                                : details.dependencies().join(QStringLiteral(", ")),
+                                                : details.dependenciesText(),
                QStringLiteral("label_dependencies"));
         pageLayout->addLayout(form);
         if (!details.description().isEmpty()) {

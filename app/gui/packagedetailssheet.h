@@ -9,7 +9,9 @@
 class QPushButton;
 
 // A package's details for reading before a command: its versions, sizes, section,
-// dependencies and whole description, scrollable, in the font of the window's lists; below
+// dependencies and whole description, scrollable, in the font of the window's lists, laid out
+// as a page: the description in paragraphs, and lines that break between names, never inside
+// one (a name, a version or a dependency with its limit stays on one line); below
 // them the commands that fit the package (Install for one that is not installed; Remove, and
 // Upgrade when a newer version waits, for an installed one) and Close, each button at least
 // the size of a toolbar face. The sheet says which command was chosen; it runs none itself.

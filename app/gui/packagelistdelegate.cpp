@@ -3,6 +3,7 @@
 #include "packagelistmodel.h"
 #include "packagemarkpainter.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
@@ -62,6 +63,19 @@ void PackageListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     PackageMarkPainter::paint(
         painter, marks, state,
         option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+}
+
+bool PackageListDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                      const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return false;
+    default:
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
 }
 
 void PackageListDelegate::initStyleOption(QStyleOptionViewItem *option,

@@ -28,6 +28,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // The keys tick a source entry as the default delegate lets them; the pen does not tick
+    // it here, on its box alone: the list takes a tap anywhere on the row for a tick.
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // A row longer than the model's shownRowLength is drawn cut, with a mark.
     static constexpr int shownRowLength = PackageListModel::shownRowLength;

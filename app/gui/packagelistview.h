@@ -3,6 +3,7 @@
 #include "packagelistmodel.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QListView>
 #include <QStringList>
 #include <QTimer>
@@ -11,7 +12,10 @@ class PackageListDelegate;
 
 // The package list: a list view over its own PackageListModel, of uniform rows as wide as the
 // widest entry, single selection. An empty list says why inside the list area, in a text the
-// window chooses; that text is no entry and can be neither selected nor read as one.
+// window chooses; that text is no entry and can be neither selected nor read as one. A tap
+// anywhere on a source entry ticks or unticks it, as Space does on the selected one; its
+// check box is as large as the scroll bars are wide. The pen drags the list and flicks it on
+// (KineticScroller); a drag selects nothing, ticks nothing and is no long press.
 class PackageListView : public QListView
 {
     Q_OBJECT
@@ -23,7 +27,8 @@ public:
     // none, and `widestWidth` its width in pixels.
     void setPackageRows(std::shared_ptr<const PackageLines> lines, QList<int> rows, int widest,
                         int widestWidth);
-    void setSourceEntries(const QList<SourceFiles::Source> &sources);
+    // KEEPPLACE: the same sources read again, shown where they were, the same row selected.
+    void setSourceEntries(const QList<SourceFiles::Source> &sources, bool keepPlace = false);
     // Source entries take ticks only while the list's controls are on.
     void setSourcesCheckable(bool on) { m_model->setSourcesCheckable(on); }
     SourceFiles::Source source(int row) const { return m_model->source(row); }
@@ -70,4 +75,6 @@ private:
     QString m_emptyText;
     QTimer m_longPress;
     QPersistentModelIndex m_pressed;
+    // Since the pen went down, as the scroller saw it.
+    QElapsedTimer m_penDown;
 };

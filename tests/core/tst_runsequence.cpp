@@ -73,6 +73,11 @@ class tst_RunSequence : public QObject
 private slots:
     void actionRunsInOrder_data();
     void actionRunsInOrder();
+    void listThatFailsLeavesNoRows_data();
+    void listThatFailsLeavesNoRows();
+    void switchShowsNoRowsOfTheModeBefore();
+    void searchInTheSourcesNarrowsThem();
+    void controlsStayOffWhileDetailsAreShown();
     void bootstrapWhenThereIsNoTool();
     void quitDuringAnOperationWaitsForIt();
     void stuckToolCanBeStopped();
@@ -220,10 +225,16 @@ void tst_RunSequence::actionRunsInOrder()
     QCOMPARE(pane, paneLines);
     QCOMPARE(sequence.step(), RunSequence::Step::Idle);
     QCOMPARE(host.closes, 0);
-    // The commands of the mode the sequence ended in.
+    // The commands of the mode the sequence ended in; after a list that could not be read,
+    // none for its packages (listThatFailsLeavesNoRows).
     const std::array<bool, 5> all{true, true, false, true, false};
     const std::array<bool, 5> installed{true, true, true, true, true};
     const std::array<bool, 5> sources{true, false, false, false, false};
+    const std::array<bool, 5> lost{true, false, false, true, false};
+    if (sequence.isListLost()) {
+        QCOMPARE(sequence.controls().commands, lost);
+        return;
+    }
     switch (sequence.mode()) {
     case RunSequence::Mode::All:
         QCOMPARE(sequence.controls().commands, all);
@@ -235,6 +246,147 @@ void tst_RunSequence::actionRunsInOrder()
         QCOMPARE(sequence.controls().commands, sources);
         break;
     }
+}
+
+void tst_RunSequence::listThatFailsLeavesNoRows_data()
+{
+    QTest::addColumn<QByteArray>("tool");
+    QTest::addColumn<bool>("installed"); // the list that fails: after a switch to the installed
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("the installed list, without completion line")
+        << classicTool("'list_installed ') [ -e \"$ROOT/listed\" ] && { echo 'error: no "
+                       "database'; exit 0; }; touch \"$ROOT/listed\"; "
+                       "printf 'beta - 2.0 - second\\nSuccessfully terminated.\\n' ;;\n")
+        << true << "The installed packages could not be read.";
+    QTest::addRow("the installed list, crashed")
+        << classicTool("'list_installed ') [ -e \"$ROOT/listed\" ] && kill -SEGV $$; touch "
+                       "\"$ROOT/listed\"; printf 'beta - 2.0 - second\\nSuccessfully "
+                       "terminated.\\n' ;;\n")
+        << true << "The installed packages could not be read.";
+    QTest::addRow("the first list, crashed") << classicTool("'list ') kill -SEGV $$ ;;\n") << false
+                                             << "The package list could not be read.";
+}
+
+// After a list run that failed, the list shows none of the rows before, whatever the search,
+// and the empty list says why; no command is offered for packages that are not there.
+void tst_RunSequence::listThatFailsLeavesNoRows()
+{
+    QFETCH(QByteArray, tool);
+    QFETCH(bool, installed);
+    QFETCH(QString, text);
+
+    Sandbox sandbox;
+    sandbox.writeTool(tool);
+    RecordingHost host;
+    RunSequence sequence(host);
+    int changes = 0;
+    connect(&sequence, &RunSequence::listChanged, this, [&changes] { ++changes; });
+    sequence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    if (installed) {
+        QCOMPARE(sequence.filter().lines()->count(), 2);
+        changes = 0;
+        sequence.showMode(RunSequence::Mode::Installed);
+        QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    }
+
+    QVERIFY(sequence.isListLost());
+    QVERIFY(changes > 0);
+    QCOMPARE(sequence.filter().lines()->count(), 0);
+    QCOMPARE(sequence.emptyListText(QString()), text);
+    QCOMPARE(sequence.emptyListText("a"), text);
+    QCOMPARE(sequence.controls().commands, (std::array<bool, 5>{true, false, false, true, false}));
+
+    // Another mode reads its own list again, and offers its commands.
+    sequence.showMode(installed ? RunSequence::Mode::All : RunSequence::Mode::Sources);
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    QVERIFY(!sequence.isListLost());
+    if (installed) {
+        QCOMPARE(sequence.filter().lines()->count(), 2);
+        QCOMPARE(sequence.controls().commands,
+                 (std::array<bool, 5>{true, true, false, true, false}));
+    }
+}
+
+// While the list of a mode just chosen is read, the list holds none of the other mode's
+// packages and says that it is being read.
+void tst_RunSequence::switchShowsNoRowsOfTheModeBefore()
+{
+    Sandbox sandbox;
+    sandbox.writeTool(classicTool("'list_installed ') [ -e \"$ROOT/listed\" ] && release 1; "
+                                  "touch \"$ROOT/listed\"; printf 'beta - 2.0 - second\\n"
+                                  "Successfully terminated.\\n' ;;\n"));
+    RecordingHost host;
+    RunSequence sequence(host);
+    sequence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    QCOMPARE(sequence.filter().lines()->count(), 2);
+
+    QSignalSpy changed(&sequence, &RunSequence::listChanged);
+    sequence.showMode(RunSequence::Mode::Installed);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(sequence.filter().lines()->count(), 0);
+    QCOMPARE(sequence.emptyListText(QString()), "Reading the installed packages\u2026");
+    QVERIFY(!sequence.controls().modes);
+
+    sandbox.release("1");
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    QCOMPARE(sequence.filter().lines()->count(), 1);
+    QCOMPARE(sequence.emptyListText(QString()), "No packages are installed.");
+    QCOMPARE(sequence.emptyListText("x"), "No packages match \u201cx\u201d.");
+}
+
+void tst_RunSequence::searchInTheSourcesNarrowsThem()
+{
+    Sandbox sandbox;
+    sandbox.writeTool(classicTool());
+    sandbox.writeFile("/opt/etc/ipkg/feeds.conf",
+                      "src/gz main http://a.example/Main\n#src/gz testing http://a.example/t\n");
+    RecordingHost host;
+    RunSequence sequence(host);
+    QSignalSpy sourcesChanged(&sequence, &RunSequence::sourcesChanged);
+    sequence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+    sequence.showMode(RunSequence::Mode::Sources);
+    QCOMPARE(sourcesChanged.count(), 1);
+
+    const auto texts = [&](const QString &search) {
+        QStringList found;
+        for (const SourceFiles::Source &source : sequence.sourcesMatching(search))
+            found << source.entryText();
+        return found;
+    };
+    QCOMPARE(texts(QString()),
+             QStringList({"/gz main http://a.example/Main", "/gz testing http://a.example/t"}));
+    QCOMPARE(texts("MAIN"), QStringList{"/gz main http://a.example/Main"});
+    QCOMPARE(texts("alpha"), QStringList());
+    QCOMPARE(sequence.emptyListText("alpha"), "No package sources match \u201calpha\u201d.");
+    QCOMPARE(sequence.emptyListText(QString()), "No package sources in /opt/etc/ipkg.");
+    // A package of the list is no source: nothing of it is offered here.
+    QVERIFY(!sequence.readDetails("alpha - 1.0 - first"));
+    QCOMPARE(sequence.controls().commands, (std::array<bool, 5>{true, false, false, false, false}));
+}
+
+void tst_RunSequence::controlsStayOffWhileDetailsAreShown()
+{
+    Sandbox sandbox;
+    sandbox.writeTool(classicTool("'info beta') printf 'Package: beta\\nVersion: 2.0\\n"
+                                  "Status: install user installed\\n' ;;\n"));
+    RecordingHost host;
+    RunSequence sequence(host);
+    sequence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sequence.controls().modes && !sequence.isRunning(), 10000);
+
+    // What the controls were while the details were shown, as the window shows them.
+    QList<RunSequence::Controls> whileShown;
+    connect(&sequence, &RunSequence::detailsRead, this, [&] { whileShown << sequence.controls(); });
+    QVERIFY(sequence.readDetails("beta - 2.0 - second"));
+    QTRY_COMPARE_WITH_TIMEOUT(whileShown.size(), 1, 10000);
+    QCOMPARE(whileShown.first(),
+             (RunSequence::Controls{false, {false, false, false, false, false}}));
+    // Closed: the controls are back.
+    QCOMPARE(sequence.controls(), (RunSequence::Controls{true, {true, true, false, true, false}}));
 }
 
 void tst_RunSequence::bootstrapWhenThereIsNoTool()

@@ -66,6 +66,8 @@ private slots:
     void sourceLines_data();
     void sourceLines();
     void filesAreReadInTheirOrder();
+    void searchNarrowsTheSources_data();
+    void searchNarrowsTheSources();
     void switching_data();
     void switching();
     void switchingKeepsPermissionsAndLeavesNoTemporaryFile();
@@ -180,6 +182,38 @@ void tst_SourceFiles::filesAreReadInTheirOrder()
     QCOMPARE(read.at(2).file, a);
 }
 
+void tst_SourceFiles::searchNarrowsTheSources_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+
+    const QStringList all{"0 [x] /gz main http://feeds.example/Main",
+                          "1 [ ] /gz testing http://feeds.example/testing",
+                          "2 [x] /gz extra file:///extra"};
+    QTest::addRow("empty text: all") << "" << all;
+    QTest::addRow("a name") << "testing" << QStringList{all.at(1)};
+    QTest::addRow("ignoring case") << "MAIN" << QStringList{all.at(0)};
+    QTest::addRow("any part: the address") << "feeds.example" << all.mid(0, 2);
+    QTest::addRow("any part: the kind") << "/gz" << all;
+    QTest::addRow("a switched-off source is found as well") << "test" << QStringList{all.at(1)};
+    QTest::addRow("nothing") << "nosuch" << QStringList{};
+    QTest::addRow("the mark of a cut file is part of the entry") << "64 KiB" << QStringList{};
+}
+
+void tst_SourceFiles::searchNarrowsTheSources()
+{
+    QFETCH(QString, text);
+
+    const QList<SourceFiles::Source> sources =
+        SourceFiles::parse("/etc/feeds.conf", "src/gz main http://feeds.example/Main\n"
+                                              "#src/gz testing http://feeds.example/testing\n"
+                                              "src/gz extra file:///extra\n");
+    QTEST(described(SourceFiles::matching(sources, text)), "found");
+    // The entries found are the sources themselves, to be switched as they are.
+    for (const SourceFiles::Source &source : SourceFiles::matching(sources, text))
+        QCOMPARE(source.file, "/etc/feeds.conf");
+}
+
 void tst_SourceFiles::switching_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -277,6 +311,10 @@ void tst_SourceFiles::switchThatCannotBeWrittenChangesNothing_data()
     QTest::addRow("read-only mount")
         << "read-only mount" << QString::fromLocal8Bit(strerror(EROFS));
     QTest::addRow("read-only modes") << "modes" << QString::fromLocal8Bit(strerror(EACCES));
+    QTest::addRow("file of mode 0444, as root") << "read-only file"
+                                                << "The file is read-only.";
+    QTest::addRow("file of mode 0400 behind a link, as root") << "read-only link target"
+                                                              << "The file is read-only.";
     QTest::addRow("directory that is a file")
         << "directory is a file" << QString::fromLocal8Bit(strerror(ENOTDIR));
     QTest::addRow("file larger than 64 KiB") << "grown"
@@ -324,14 +362,29 @@ void tst_SourceFiles::switchThatCannotBeWrittenChangesNothing()
             QSKIP("root writes whatever the modes say; the other rows fail for root too");
         QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0555) == 0);
         undoModes = true;
+    } else if (obstacle.startsWith("read-only")) {
+        // Root may write any file; the modes alone say that this one is not to be changed.
+        if (::geteuid() != 0)
+            QSKIP("the refusal matters for root, who could write the file: run as root");
+        const bool viaLink = obstacle.endsWith("link target");
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), viaLink ? 0400 : 0444) == 0);
+        if (viaLink) {
+            QVERIFY(QFile::link(path, files.path("etc/link.conf")));
+            source = SourceFiles({files.path("etc/link.conf")}).read().value(0);
+            QCOMPARE(source.text, QStringLiteral("/gz a http://a"));
+        }
     } else if (obstacle == "directory is a file") {
         files.write("plain", "not a directory\n");
         source.file = files.path("plain/feeds.conf");
     }
 
+    struct stat before;
+    const bool hadFile = ::stat(QFile::encodeName(path).constData(), &before) == 0;
     QString got;
     const bool written = SourceFiles::setEnabled(source, false, &got);
     const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    struct stat after;
+    const bool hasFile = ::stat(QFile::encodeName(path).constData(), &after) == 0;
     const QByteArray now = files.read("etc/feeds.conf");
     if (!undoImmutable.isEmpty())
         ImmutableFlag::set(undoImmutable, false);
@@ -342,9 +395,15 @@ void tst_SourceFiles::switchThatCannotBeWrittenChangesNothing()
 
     QVERIFY(!written);
     QCOMPARE(got, reason);
-    QCOMPARE(left, QStringList{"feeds.conf"});
-    if (obstacle != "changed" && obstacle != "grown")
+    QCOMPARE(left, obstacle.endsWith("link target") ? QStringList({"feeds.conf", "link.conf"})
+                                                    : QStringList{"feeds.conf"});
+    if (obstacle != "changed" && obstacle != "grown") {
         QCOMPARE(now, content);
+        // Not replaced either: the very file, with its modes.
+        QVERIFY(hadFile && hasFile);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+    }
 }
 
 QTEST_MAIN(tst_SourceFiles)

@@ -26,10 +26,13 @@ QFont formFont()
     return font;
 }
 
+// A label's text as it reads: the sheet keeps names whole with non-breaking hyphens and
+// spaces, which stand for the plain ones.
 QString labelText(const QDialog &sheet, const QString &objectName)
 {
     const auto *label = sheet.findChild<QLabel *>(objectName);
-    return label ? label->text() : QStringLiteral("<none>");
+    return label ? label->text().replace(QChar(0x2011), '-').replace(QChar::Nbsp, ' ')
+                 : QStringLiteral("<none>");
 }
 
 QStringList buttonTexts(const QDialog &sheet)
@@ -92,7 +95,7 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                                             "label_installedVersion",
                                             "1.0",
                                             "label_downloadSize",
-                                            "656 bytes",
+                                            "656 B",
                                             "label_section",
                                             "misc",
                                             "label_dependencies",
@@ -109,7 +112,7 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                                                "label_installedVersion",
                                                "1.0-1",
                                                "label_downloadSize",
-                                               "644 bytes",
+                                               "644 B",
                                                "label_installedSize",
                                                "14 KB",
                                                "label_section",
@@ -122,7 +125,7 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
     QTest::addRow("OpenWrt") << "demoapp" << Capture::outputOf("opkg-openwrt", "info")
                              << Capture::outputOf("opkg-openwrt", "status")
                              << QStringList{"label_availableVersion", "1.0-1", "label_downloadSize",
-                                            "646 bytes"}
+                                            "646 B"}
                              << QStringList{"label_installedSize", "label_unknown"};
     QTest::addRow("installed, a newer version offered")
         << "nano" << nanoInfo << QStringList{}
@@ -137,7 +140,8 @@ void tst_PackageDetailsSheet::showsTheDetails_data()
                        "label_dependencies",
                        "libc6, libncursesw6",
                        "label_description",
-                       "small friendly text editor\nGNU nano is a small and friendly text editor."}
+                       "small friendly text editor\n\nGNU nano is a small and friendly text "
+                       "editor."}
         << QStringList{"label_unknown"};
     QTest::addRow("no dependencies")
         << "hello" << QStringList{"Package: hello", "Version: 1.0-1", "Description: hi", ""}

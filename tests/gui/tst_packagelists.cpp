@@ -4,7 +4,7 @@
 #include "appfixture.h"
 #include "packagelistloader.h"
 
-#include <QListWidgetItem>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -70,7 +70,7 @@ private slots:
     void listIsEveryLineBeforeLastCompletionLine_data();
     void listIsEveryLineBeforeLastCompletionLine();
     void firstListRunHoldsTheModeButtons();
-    void unknownOutputKeepsListAndGivesModesBack();
+    void unknownOutputEmptiesTheListAndGivesModesBack();
     void crashShowsBothBoxesAndGivesModesBack();
     void toolThatCannotStartIsReported();
     void modeSwitchRunsOneInstalledList();
@@ -78,7 +78,7 @@ private slots:
     void commentedSourceReadsLikeSwitchedOn_data();
     void commentedSourceReadsLikeSwitchedOn();
     void sourceEntriesCanBeReadWhole();
-    void sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick();
+    void aTapBesideTheBoxSelectsAndTicksTheSource();
     void missingSourcesDirectoryGivesEmptyList();
     void listMadeInManySlicesIsWhole_data();
     void listMadeInManySlicesIsWhole();
@@ -86,7 +86,7 @@ private slots:
     void emptyListSaysWhy();
     void search_data();
     void search();
-    void searchInSourcesModeShowsPackageLines();
+    void searchInSourcesModeNarrowsTheSources();
     void searchTextIsKeptAcrossListRuns();
     void longLinesCanBeScrolledIntoView();
     void widestLineInPixelsCanBeReadWhole_data();
@@ -165,7 +165,7 @@ void tst_PackageLists::firstListRunHoldsTheModeButtons()
     QCOMPARE(app.listTexts(), QStringList{"a - 1"});
 }
 
-void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
+void tst_PackageLists::unknownOutputEmptiesTheListAndGivesModesBack()
 {
     AppFixture app;
     app.sandbox.writeTool(listingTool(allPackages, "error: no database\n"));
@@ -182,7 +182,16 @@ void tst_PackageLists::unknownOutputKeepsListAndGivesModesBack()
     QCOMPARE(box.parent, app.window.get());
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
-    QCOMPARE(app.listTexts(), before);
+    // None of the rows of the list before stay under the installed packages; the list says
+    // why it is empty, also to a search, and offers nothing for the packages it lacks.
+    QCOMPARE(app.listTexts(), QStringList());
+    QCOMPARE(app.list()->emptyText(), "The installed packages could not be read.");
+    QTest::keyClicks(app.search(), "a");
+    QCOMPARE(app.listTexts(), QStringList());
+    QCOMPARE(app.list()->emptyText(), "The installed packages could not be read.");
+    app.search()->clear();
+    QCOMPARE(app.listTexts(), QStringList());
+    QCOMPARE(app.commandsEnabled(), QList<bool>({true, false, false, true, false}));
     QCOMPARE(app.pane()->toPlainText(), "error: no database\n");
     // Not a dead end: another list can be chosen.
     QCOMPARE(app.radiosEnabled(), allEnabled);
@@ -219,9 +228,11 @@ void tst_PackageLists::crashShowsBothBoxesAndGivesModesBack()
     QCOMPARE(listCrashed.icon, QMessageBox::Critical);
     QCOMPARE(listCrashed.parent, app.window.get());
 
-    // Not a dead end: another list can be chosen.
+    // Not a dead end: another list can be chosen. The list of all is no list of the installed
+    // packages: none of its rows stay.
     QCOMPARE(app.radiosEnabled(), allEnabled);
-    QCOMPARE(app.list()->count(), 4);
+    QCOMPARE(app.list()->count(), 0);
+    QCOMPARE(app.list()->emptyText(), "The installed packages could not be read.");
     QCOMPARE(app.pane()->toPlainText(), "partial\n");
 }
 
@@ -292,7 +303,8 @@ void tst_PackageLists::sourcesList()
     // One entry per source line, whole files read, in the order of the file names.
     QStringList entries;
     for (int row = 0; row < app.list()->count(); ++row) {
-        QCOMPARE(app.entry(row).flags(), Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        QCOMPARE(app.entry(row).flags(),
+                 Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entries << (app.checkState(row) == Qt::Checked ? "[x] " : "[ ] ") +
                        app.list()->entryText(row);
     }
@@ -362,7 +374,7 @@ void tst_PackageLists::sourceEntriesCanBeReadWhole()
     verifyEveryRowWhole(app.list());
 }
 
-void tst_PackageLists::sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick()
+void tst_PackageLists::aTapBesideTheBoxSelectsAndTicksTheSource()
 {
     AppFixture app;
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
@@ -377,17 +389,18 @@ void tst_PackageLists::sourceEntriesAreUnselectableAndATapBesideTheBoxIsNoTick()
     const QModelIndex entry = app.entry(0);
     const QRect rect = app.list()->visualRect(entry);
     const QSignalSpy ticks(app.list(), &PackageListView::sourceTicked);
+    app.boxes.setAnswer("Later");
     QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, rect.center());
-    QVERIFY(app.list()->selectedEntryTexts().isEmpty());
-    // A tap on the text, beside the check box, is no tick: the file is not switched (a tap on
-    // the check box is, in tst_sourceswitch).
-    QCOMPARE(ticks.count(), 0);
-    QCOMPARE(app.checkState(0), Qt::Checked);
-    QVERIFY(app.boxes.boxes().isEmpty());
+    // A tap on the text, beside the check box, is a tick as one on the box is (more in
+    // tst_sourceswitch): the entry is the selected one, and its file is switched.
+    QCOMPARE(app.list()->selectedEntryTexts(), QStringList{"/gz main file:///feeds/main"});
+    QCOMPARE(ticks.count(), 1);
+    QTRY_COMPARE(app.boxes.titles(), QStringList{"Sources Changed"});
+    QCOMPARE(app.checkState(0), Qt::Unchecked);
 
     QFile file(app.sandbox.path("/opt/etc/ipkg/main.conf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), content);
+    QCOMPARE(file.readAll(), "#" + content);
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.radiosEnabled(), allEnabled);
 }
@@ -545,7 +558,7 @@ void tst_PackageLists::search()
     QVERIFY(app.boxes.boxes().isEmpty());
 }
 
-void tst_PackageLists::searchInSourcesModeShowsPackageLines()
+void tst_PackageLists::searchInSourcesModeNarrowsTheSources()
 {
     AppFixture app;
     app.sandbox.writeTool(listingTool(allPackages, installedPackages));
@@ -556,9 +569,16 @@ void tst_PackageLists::searchInSourcesModeShowsPackageLines()
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
     QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feeds/main"});
 
+    // No package shows here: the search narrows the sources, and Clear shows them all again.
     QTest::keyClicks(app.search(), "alp");
-    QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
-    QCOMPARE(app.entry(0).flags(), QListWidgetItem().flags());
+    QCOMPARE(app.listTexts(), QStringList());
+    QCOMPARE(app.list()->emptyText(), "No package sources match \u201calp\u201d.");
+    app.search()->clear();
+    QTest::keyClicks(app.search(), "FEEDS/M");
+    QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feeds/main"});
+    QVERIFY(app.list()->showsSources());
+    QTest::mouseClick(app.widget<QPushButton>("pushButton_clear_search"), Qt::LeftButton);
+    QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feeds/main"});
 }
 
 void tst_PackageLists::searchTextIsKeptAcrossListRuns()

@@ -66,7 +66,7 @@ private slots:
     void updateIsJudgedByItsOwnOutput();
     void paneKeepsTheLastCommandsOutput_data();
     void paneKeepsTheLastCommandsOutput();
-    void updateInSourcesModeLeavesItsLinesForSearch();
+    void updateInSourcesModeLeavesTheSearchOnTheSources();
     void failedUpdateOutputStaysThroughTheReload_data();
     void failedUpdateOutputStaysThroughTheReload();
 
@@ -578,7 +578,7 @@ void tst_PackageOperations::paneKeepsTheLastCommandsOutput()
     QCOMPARE(app.pane()->toPlainText(), "Installing alpha\u2026\n" + output);
 }
 
-void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
+void tst_PackageOperations::updateInSourcesModeLeavesTheSearchOnTheSources()
 {
     AppFixture app;
     startWithList(app, "printf 'Downloading file:///feed/Packages.gz\\nUpdated list of available "
@@ -589,9 +589,12 @@ void tst_PackageOperations::updateInSourcesModeLeavesItsLinesForSearch()
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feed"});
 
+    // The update's lines are no entries of the sources: the search finds sources only.
     app.search()->setText("updated");
-    QCOMPARE(app.listTexts(),
-             QStringList{"Updated list of available packages in /opt/lib/ipkg/lists/main"});
+    QCOMPARE(app.listTexts(), QStringList());
+    QCOMPARE(app.list()->emptyText(), "No package sources match \u201cupdated\u201d.");
+    app.search()->setText("MAIN");
+    QCOMPARE(app.listTexts(), QStringList{"/gz main file:///feed"});
 }
 
 void tst_PackageOperations::failedUpdateOutputStaysThroughTheReload_data()

@@ -4,6 +4,7 @@
 
 #include "appfixture.h"
 #include "immutableflag.h"
+#include "pen.h"
 
 #include <QScrollBar>
 #include <QtTest>
@@ -53,17 +54,22 @@ QStringList entries(const AppFixture &app)
     return described;
 }
 
-// Taps the check box of an entry with the pen, as a user does.
-void tapCheckBox(const AppFixture &app, int row)
+// Where the check box of an entry is drawn, in the list's viewport.
+QRect checkBoxOf(const AppFixture &app, int row)
 {
     const QRect rect = app.list()->visualRect(app.entry(row));
     QStyleOptionViewItem option;
     option.initFrom(app.list()->viewport());
     option.rect = rect;
     option.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box =
-        app.list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option);
-    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, box.center());
+    return app.list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                               app.list());
+}
+
+// Taps the check box of an entry with the pen, as a user does.
+void tapCheckBox(const AppFixture &app, int row)
+{
+    QTest::mouseClick(app.list()->viewport(), Qt::LeftButton, {}, checkBoxOf(app, row).center());
 }
 
 // Starts the window and shows its sources.
@@ -92,6 +98,9 @@ private slots:
     void writeThatFailsSaysWhyAndShowsTheFile_data();
     void writeThatFailsSaysWhyAndShowsTheFile();
     void noTickDuringARun();
+    void tapAnywhereOrSpaceSwitchesTheSource_data();
+    void tapAnywhereOrSpaceSwitchesTheSource();
+    void checkBoxIsLargeEnoughForAPen();
     void eachDialectSwitchesItsOwnFiles_data();
     void eachDialectSwitchesItsOwnFiles();
     void demoTestingSourceSwitchedOnAndUpdated_data();
@@ -275,6 +284,8 @@ void tst_SourceSwitch::writeThatFailsSaysWhyAndShowsTheFile_data()
         << "changed" << QStringLiteral("The file has changed since it was read.");
     QTest::addRow("file gone since it was read")
         << "gone" << QString::fromLocal8Bit(strerror(ENOENT));
+    QTest::addRow("file of mode 0444, as root") << "read-only"
+                                                << "The file is read-only.";
 }
 
 void tst_SourceSwitch::writeThatFailsSaysWhyAndShowsTheFile()
@@ -321,6 +332,12 @@ void tst_SourceSwitch::writeThatFailsSaysWhyAndShowsTheFile()
     } else if (obstacle == "gone") {
         QVERIFY(QFile::remove(path));
         now = "<unreadable>";
+    } else if (obstacle == "read-only") {
+        // As on the device: root could write the file, but its modes say no.
+        if (::geteuid() != 0)
+            QSKIP("the refusal matters for root, who could write the file: run as root");
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     }
 
     QStringList shownUnderBox;
@@ -356,7 +373,8 @@ void tst_SourceSwitch::noTickDuringARun()
     const QString feeds = sourcesDir + "feeds.conf";
     app.sandbox.writeFile(feeds, "#src/gz a http://a.example/a\nsrc/gz b http://a.example/b\n");
     QVERIFY(showSources(app));
-    const Qt::ItemFlags tickable = Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    const Qt::ItemFlags tickable =
+        Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
     QCOMPARE(app.entry(1).flags(), tickable);
 
     app.boxes.setAnswer("Update");
@@ -390,6 +408,109 @@ void tst_SourceSwitch::noTickDuringARun()
     QCOMPARE(fileBytes(app.sandbox, feeds),
              "src/gz a http://a.example/a\n#src/gz b http://a.example/b\n");
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns() + QStringList({"update", "list"}));
+}
+
+void tst_SourceSwitch::tapAnywhereOrSpaceSwitchesTheSource_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("switched");
+
+    QTest::addRow("tap on the box") << "box" << true;
+    QTest::addRow("tap on the text") << "text" << true;
+    QTest::addRow("tap at the row's far end") << "end" << true;
+    QTest::addRow("Space on the selected row") << "space" << true;
+    QTest::addRow("pressed on one row, released on the next") << "slide" << false;
+}
+
+// Row 1 of two sources in one file, ticked or unticked by the pen through the window or by
+// the keys, against the file's bytes.
+void tst_SourceSwitch::tapAnywhereOrSpaceSwitchesTheSource()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, switched);
+
+    AppFixture app;
+    app.sandbox.writeTool(tool());
+    const QString feeds = sourcesDir + "feeds.conf";
+    const QByteArray content = "src/gz a http://a.example/a\n#src/gz b http://a.example/b\n";
+    app.sandbox.writeFile(feeds, content);
+    QVERIFY(showSources(app));
+    app.boxes.setAnswer("Later");
+
+    const QRect row = app.list()->visualRect(app.entry(1));
+    Pen pen(app.list()->viewport());
+    if (how == "box") {
+        pen.tap(checkBoxOf(app, 1).center());
+    } else if (how == "text") {
+        pen.tap(row.center());
+    } else if (how == "end") {
+        pen.tap(QPoint(app.list()->viewport()->width() - 3, row.center().y()));
+    } else if (how == "slide") {
+        pen.press(row.center());
+        pen.moveTo(app.list()->visualRect(app.entry(0)).center());
+        pen.release();
+    } else {
+        app.list()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(app.list(), Qt::Key_Home);
+        QTest::keyClick(app.list(), Qt::Key_Down);
+        QCOMPARE(app.list()->selectedEntryTexts(), QStringList{"/gz b http://a.example/b"});
+        app.key(Qt::Key_Space);
+    }
+
+    if (switched) {
+        QTRY_COMPARE(app.boxes.titles(), QStringList{"Sources Changed"});
+        QCOMPARE(fileBytes(app.sandbox, feeds),
+                 "src/gz a http://a.example/a\nsrc/gz b http://a.example/b\n");
+        QCOMPARE(entries(app),
+                 QStringList({"[x] /gz a http://a.example/a", "[x] /gz b http://a.example/b"}));
+        // Read again, the entry is still the selected one: Space would switch it back.
+        QCOMPARE(app.list()->selectedEntryTexts(), QStringList{"/gz b http://a.example/b"});
+    } else {
+        // Nothing queued: once the event loop has run, the file is as it was.
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(app.boxes.boxes().isEmpty());
+        QCOMPARE(fileBytes(app.sandbox, feeds), content);
+        QCOMPARE(entries(app),
+                 QStringList({"[x] /gz a http://a.example/a", "[ ] /gz b http://a.example/b"}));
+    }
+    QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
+}
+
+void tst_SourceSwitch::checkBoxIsLargeEnoughForAPen()
+{
+    AppFixture app;
+    app.sandbox.writeTool(tool());
+    app.sandbox.writeFile(sourcesDir + "feeds.conf",
+                          "src/gz a http://a.example/a\n#src/gz b http://a.example/b\n");
+    QVERIFY(showSources(app));
+
+    // As large as the scroll bars are wide, and the row holds it whole.
+    const int extent = app.list()->verticalScrollBar()->style()->pixelMetric(
+        QStyle::PM_ScrollBarExtent, nullptr, app.list()->verticalScrollBar());
+    QVERIFY(extent >= 28);
+    for (int row = 0; row < 2; ++row) {
+        const QRect box = checkBoxOf(app, row);
+        QVERIFY2(box.width() >= 28 && box.height() >= 28,
+                 qPrintable(QString("%1x%2").arg(box.width()).arg(box.height())));
+        QVERIFY(app.list()->visualRect(app.entry(row)).contains(box));
+    }
+    // Drawn so: across the box's middle, its frame reaches from one side to the other. The
+    // list's own background is what lies beside it.
+    const QImage image = app.list()->viewport()->grab().toImage();
+    const QRect box = checkBoxOf(app, 1);
+    const QRgb background = image.pixel(box.left() - 1 > 0 ? box.left() - 1 : 0, box.top() - 1);
+    int left = -1;
+    int right = -1;
+    for (int x = 0; x < box.right() + 4 && x < image.width(); ++x) {
+        if (image.pixel(x, box.center().y()) != background) {
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+    }
+    QVERIFY2(left >= 0 && right - left + 1 >= 28,
+             qPrintable(QString("%1 to %2").arg(left).arg(right)));
 }
 
 void tst_SourceSwitch::eachDialectSwitchesItsOwnFiles_data()

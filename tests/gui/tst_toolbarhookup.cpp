@@ -24,6 +24,8 @@ const States none{false, false, false, false, false};
 const States quitOnly{true, false, false, false, false};
 const States allPackagesCommands{true, true, false, true, false};
 const States everyCommand{true, true, true, true, true};
+// After a list that could not be read: nothing for packages that are not there.
+const States listLostCommands{true, false, false, true, false};
 
 const QByteArray packages = "alpha - 1.0 - First\nbeta - 2.0 - Second\nSuccessfully terminated.\n";
 
@@ -106,6 +108,8 @@ private slots:
     void pagingArrowsRestOnAListOfOnePage();
     void quitDuringFirstListEndsQuietly();
     void packageOperationHoldsTheWindowOpen();
+    void barReadsEvenlyInEachMode_data();
+    void barReadsEvenlyInEachMode();
 };
 
 void tst_ToolbarHookup::barIsSetUpOnTheWindow()
@@ -224,19 +228,22 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
         return true;
     }) << quitOnly << true;
-    // A run that gave no list gives the modes and the mode's commands back.
-    QTest::addRow("list crashed after mode change: modes and commands back")
+    // A run that gave no list gives the modes back, and Quit and Update: no command for
+    // packages that the list does not hold.
+    QTest::addRow("list crashed after mode change: modes, Quit and Update back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("kill -SEGV $$"));
                return startThenSwitchToInstalled(app) && boxesShown(app, 2);
            })
-        << everyCommand << true;
-    QTest::addRow("first list crashed: modes and commands back") << Scenario([](AppFixture &app) {
-        app.sandbox.writeTool("kill -SEGV $$");
-        app.start();
-        return boxesShown(app, 2);
-    }) << allPackagesCommands << true;
-    QTest::addRow("list failed to start after mode change: modes and commands back")
+        << listLostCommands << true;
+    QTest::addRow("first list crashed: modes, Quit and Update back")
+        << Scenario([](AppFixture &app) {
+               app.sandbox.writeTool("kill -SEGV $$");
+               app.start();
+               return boxesShown(app, 2);
+           })
+        << listLostCommands << true;
+    QTest::addRow("list failed to start after mode change: modes, Quit and Update back")
         << Scenario([](AppFixture &app) {
                if (!startAndList(app))
                    return false;
@@ -244,25 +251,25 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
                return boxesShown(app, 1);
            })
-        << everyCommand << true;
-    QTest::addRow("first list failed to start: modes and commands back")
+        << listLostCommands << true;
+    QTest::addRow("first list failed to start: modes, Quit and Update back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeFile("/opt/bin/ipkg", "not a program\n");
                app.start();
                return boxesShown(app, 1);
            })
-        << allPackagesCommands << true;
-    QTest::addRow("list output without completion line: modes and commands back")
+        << listLostCommands << true;
+    QTest::addRow("list output without completion line: modes, Quit and Update back")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(installedListRuns("echo broken"));
                return startThenSwitchToInstalled(app) && boxesShown(app, 1);
            })
-        << everyCommand << true;
+        << listLostCommands << true;
     QTest::addRow("first list output without completion line") << Scenario([](AppFixture &app) {
         app.sandbox.writeTool("echo broken");
         app.start();
         return boxesShown(app, 1);
-    }) << allPackagesCommands << true;
+    }) << listLostCommands << true;
     // A package operation's box comes after the question that its trial run leads to.
     QTest::addRow("operation failed, all packages") << Scenario([](AppFixture &app) {
         startAndList(app, "echo nothing done");
@@ -525,6 +532,81 @@ void tst_ToolbarHookup::packageOperationHoldsTheWindowOpen()
                  QStringList({"Install Package", "Please Wait", "Ipkg Completed!"}));
     QTRY_VERIFY(!app.window->isVisible());
     QCOMPARE(app.sandbox.toolRuns().size(), 5);
+}
+
+void tst_ToolbarHookup::barReadsEvenlyInEachMode_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QString>("label"); // a regular expression
+
+    QTest::addRow("all packages") << QByteArray("radioButton_show_all")
+                                  << "Page 1 of \\d+ \u00b7 1 upgrade available";
+    QTest::addRow("installed packages")
+        << QByteArray("radioButton_show_installed") << "Page 1 of \\d+ \u00b7 1 upgrade available";
+    QTest::addRow("package sources")
+        << QByteArray("radioButton_show_repositories") << "1 upgrade available";
+}
+
+// The captions of every mode in one size, the largest in which all fit; the label above
+// them, descenders and all, clear of the faces, at the texts each mode shows.
+void tst_ToolbarHookup::barReadsEvenlyInEachMode()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, label);
+
+    // Enough packages for many pages, one installed in an older version than listed.
+    QByteArray all;
+    for (int i = 0; i < 200; ++i)
+        all += "pkg" + QByteArray::number(i) + " - 1." + QByteArray::number(i) + " - package\n";
+    AppFixture app;
+    app.sandbox.writeTool("case \"$1\" in\n"
+                          "list) printf '%s' " +
+                          Sandbox::shellQuote(all + "Successfully terminated.\n") +
+                          " ;;\n"
+                          "list_installed) echo 'pkg1 - 1.0 - package'; for i in $(seq 2 "
+                          "100); do echo \"pkg$i - 1.$i - package\"; done; "
+                          "echo 'Successfully terminated.' ;;\nesac");
+    app.start();
+    QVERIFY(settled(app));
+    QTest::mouseClick(app.radio(mode.constData()), Qt::LeftButton);
+    QVERIFY(settled(app));
+    auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
+    QList<QuilletToolBar::CustomButton *> buttons =
+        bar->findChildren<QuilletToolBar::CustomButton *>();
+    std::sort(buttons.begin(), buttons.end(),
+              [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    QCOMPARE(buttons.size(), 5);
+
+    const QFont font = buttons.first()->captionFont();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() + 0.5);
+    bool largerFits = true;
+    for (QuilletToolBar::CustomButton *button : buttons) {
+        QCOMPARE(button->captionFont(), font);
+        QCOMPARE(button->captionText(), button->text());
+        const QRect box = button->captionRect();
+        const QFontMetrics metrics(font);
+        QVERIFY(metrics.horizontalAdvance(button->text()) <= box.width());
+        QVERIFY(metrics.ascent() + metrics.descent() <= box.height());
+        const QFontMetrics more(larger);
+        largerFits = largerFits && more.horizontalAdvance(button->text()) <= box.width() &&
+                     more.ascent() + more.descent() <= box.height() &&
+                     more.boundingRect(button->text()).width() <= box.width();
+    }
+    if (font.pointSizeF() < 20)
+        QVERIFY(!largerFits);
+
+    auto *pageLabel = bar->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QTRY_VERIFY2(QRegularExpression("^" + label + "$").match(pageLabel->text()).hasMatch(),
+                 qPrintable(pageLabel->text()));
+    // The one line from the label's top, in the label's font; the faces begin 26 rows down
+    // the buttons.
+    const QFontMetrics metrics(pageLabel->font(), pageLabel);
+    const int baseline = pageLabel->y() + pageLabel->contentsRect().top() + metrics.ascent();
+    const int faceTop = buttons.first()->y() + 26;
+    QVERIFY(baseline + metrics.descent() <= faceTop);
+    QVERIFY(baseline + metrics.boundingRect(pageLabel->text()).bottom() < faceTop);
+    QVERIFY(metrics.horizontalAdvance(pageLabel->text()) <= pageLabel->contentsRect().width());
 }
 
 QTEST_MAIN(tst_ToolbarHookup)

@@ -10,10 +10,12 @@
 #include "longpressbutton.h"
 #include "packagedetailssheet.h"
 #include "packagelistmodel.h"
+#include "pen.h"
 #include "toolprobe.h"
 
 #include <QAccessible>
 #include <QLabel>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -212,6 +214,8 @@ private slots:
     void marksOfEachTool();
     void detailsOfEachTool_data();
     void detailsOfEachTool();
+    void detailsReadLikeAPage_data();
+    void detailsReadLikeAPage();
     void quitEndsTheUpgradableListBeforeAnUpgradeAtOnce();
 };
 
@@ -737,18 +741,17 @@ void tst_ToolDialects::detailsOfEachTool_data()
 
     QTest::addRow("classic, held")
         << classic << true
-        << QStringList({"foo-app", "1.0", "1.0", "656 bytes", "misc", "libfoo (>= 1.0)",
+        << QStringList({"foo-app", "1.0", "1.0", "656 B", "misc", "libfoo (>= 1.0)",
                         "Application that needs libfoo"});
     QTest::addRow("classic, F6") << classic << false
-                                 << QStringList({"foo-app", "1.0", "1.0", "656 bytes", "misc",
+                                 << QStringList({"foo-app", "1.0", "1.0", "656 B", "misc",
                                                  "libfoo (>= 1.0)",
                                                  "Application that needs libfoo"});
     for (const QString &folder : {opkg01, opkg04, openwrt})
         QTest::addRow("%s, held", qPrintable(folder))
             << folder << true
-            << QStringList({"demoapp", "1.0-1", "1.0-1",
-                            folder == openwrt ? "646 bytes" : "644 bytes", "misc", "libdemo",
-                            "demoapp test package version 1.0-1"});
+            << QStringList({"demoapp", "1.0-1", "1.0-1", folder == openwrt ? "646 B" : "644 B",
+                            "misc", "libdemo", "demoapp test package version 1.0-1"});
 }
 
 void tst_ToolDialects::detailsOfEachTool()
@@ -777,7 +780,10 @@ void tst_ToolDialects::detailsOfEachTool()
              {"label_name", "label_availableVersion", "label_installedVersion",
               "label_downloadSize", "label_section", "label_dependencies", "label_description"}) {
             const auto *label = sheet->findChild<QLabel *>(QLatin1String(name));
-            seen << (label ? label->text() : QStringLiteral("<none>"));
+            // Read as the characters they stand for: the sheet keeps names whole with
+            // non-breaking hyphens and spaces.
+            seen << (label ? label->text().replace(QChar(0x2011), '-').replace(QChar::Nbsp, ' ')
+                           : QStringLiteral("<none>"));
         }
         buttons = box.buttonTexts;
         for (const QPushButton *button : sheet->findChildren<QPushButton *>())
@@ -787,9 +793,13 @@ void tst_ToolDialects::detailsOfEachTool()
         LongPressButton::setLongPressTimeForTesting(50);
         app.list()->scrollTo(app.list()->currentIndex());
         const QRect row = app.list()->visualRect(app.list()->currentIndex());
-        QTest::mousePress(app.list()->viewport(), Qt::LeftButton, {}, row.center());
+        // Through the window, as the pen's press comes: the list's scroller holds it back
+        // until it knows that the pen does not drag.
+        Pen pen(app.list()->viewport());
+        pen.press(
+            QPoint(qMin(row.center().x(), app.list()->viewport()->width() / 2), row.center().y()));
         QTRY_VERIFY(!app.boxes.boxes().isEmpty());
-        QTest::mouseRelease(app.list()->viewport(), Qt::LeftButton, {}, row.center());
+        pen.release();
         LongPressButton::setLongPressTimeForTesting(0);
     } else {
         app.key(Qt::Key_F6);
@@ -805,6 +815,117 @@ void tst_ToolDialects::detailsOfEachTool()
     QCOMPARE(app.sandbox.toolRuns(),
              runs + QStringList({"info\t" + dialect.detailsOf, "status\t" + dialect.detailsOf}));
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
+}
+
+void tst_ToolDialects::detailsReadLikeAPage_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("downloadSize");
+    QTest::addColumn<QString>("installedSize");
+
+    // The classic tool prints no installed size, nor do 0.1.8 and OpenWrt's: their lists
+    // give it. opkg 0.4.4 prints its own, which stands.
+    QTest::addRow("classic") << classic << "656 B"
+                             << "3.3 MB";
+    QTest::addRow("opkg 0.1.8") << opkg01 << "644 B"
+                                << "3.3 MB";
+    QTest::addRow("opkg 0.4.4") << opkg04 << "644 B"
+                                << "14 KB";
+    QTest::addRow("OpenWrt") << openwrt << "646 B"
+                             << "3.3 MB";
+}
+
+// The sheet of each tool's replayed `info`, its description given the feed's form of a long
+// text (continuation lines, " ." between paragraphs) and its dependencies long hyphenated
+// names: the text reads as a page, and no line breaks inside a name.
+void tst_ToolDialects::detailsReadLikeAPage()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, downloadSize);
+    QFETCH(QString, installedSize);
+
+    const Dialect dialect = dialectOf(folder);
+    const QString name = dialect.detailsOf;
+    AppFixture app;
+    writeReplayingTool(app.sandbox, folder, {}, {});
+    // The capture, its one-line description followed by a long text, its dependencies
+    // longer.
+    CaptureFiles info(folder, dialect.info, app.sandbox.root());
+    QVERIFY(info.isValid());
+    const QByteArray summary =
+        name == "foo-app" ? "Application that needs libfoo" : "demoapp test package version 1.0-1";
+    const QByteArray depends = name == "foo-app" ? "libfoo (>= 1.0)" : "libdemo";
+    QVERIFY(info.out.contains("Description: " + summary + "\n"));
+    info.out.replace("Description: " + summary + "\n",
+                     "Description: " + summary +
+                         "\n A first paragraph that the feed wrote on two lines,"
+                         "\n each of them short.\n .\n A second one.\n");
+    info.out.replace("Depends: " + depends + "\n",
+                     "Depends: " + depends +
+                         ", qt-embedded4-plugin-imageformat-gif (>= 4.8.7-r3), "
+                         "qt-embedded4-plugin-imageformat-tiff (>= 4.8.7-r3), libqt-embedded4\n");
+    app.sandbox.writeFile("/replay/info.out", info.out);
+    // The lists of the last update, where each tool keeps them.
+    const QString lists = folder == classic ? "/opt/lib/ipkg/lists/" : "/opt/lib/opkg/lists/";
+    const QByteArray version = name == "foo-app" ? "1.0" : "1.0-1";
+    app.sandbox.writeFile(lists + "main", "Package: " + name.toUtf8() + "\nVersion: " + version +
+                                              "\nInstalled-Size: 3400\nSize: 1\n\n");
+    app.start();
+    QVERIFY(settled(app));
+    QVERIFY(selectEntry(app, name));
+
+    QMap<QString, QString> seen;
+    QStringList brokenInside;
+    int dependencyLines = 0;
+    app.boxes.onBox([&](const MessageBoxWatcher::Box &) {
+        auto *sheet = qobject_cast<PackageDetailsSheet *>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        for (const QLabel *label : sheet->findChildren<QLabel *>()) {
+            if (label->objectName().startsWith("label_"))
+                seen.insert(label->objectName(), label->text());
+        }
+        // Laid out as the label lays its text out, at its width: a line may end only after
+        // ", ", between two dependencies.
+        const auto *dependencies = sheet->findChild<QLabel *>("label_dependencies");
+        QTextLayout layout(dependencies->text(), dependencies->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(dependencies->contentsRect().width());
+            ++dependencyLines;
+            const int end = line.textStart() + line.textLength();
+            if (end < dependencies->text().size() && !dependencies->text().left(end).endsWith(", "))
+                brokenInside << dependencies->text().left(end);
+        }
+        layout.endLayout();
+    });
+    app.key(Qt::Key_F6);
+    QTRY_VERIFY(!app.boxes.boxes().isEmpty());
+
+    // The dependencies take more than one line, and break only between two of them.
+    QVERIFY(dependencyLines > 1);
+    QCOMPARE(brokenInside, QStringList());
+    QCOMPARE(seen.value("label_description"),
+             summary + "\n\nA first paragraph that the feed wrote on two lines, each of them "
+                       "short.\n\nA second one.");
+    const QString hyphen(QChar(0x2011));
+    const QString space(QChar::Nbsp);
+    QCOMPARE(seen.value("label_name"), QString(name).replace("-", hyphen));
+    QCOMPARE(seen.value("label_availableVersion"), QString(version).replace("-", hyphen));
+    QCOMPARE(seen.value("label_dependencies"),
+             QString(depends).replace(" ", space) + ", " +
+                 QStringLiteral("qt-embedded4-plugin-imageformat-gif (>= 4.8.7-r3), "
+                                "qt-embedded4-plugin-imageformat-tiff (>= 4.8.7-r3), "
+                                "libqt-embedded4")
+                     .split(", ")
+                     .replaceInStrings("-", hyphen)
+                     .replaceInStrings(" ", space)
+                     .join(", "));
+    QCOMPARE(seen.value("label_downloadSize"), downloadSize);
+    QCOMPARE(seen.value("label_installedSize"), installedSize);
 }
 
 // OpenWrt's opkg upgrades all by name: the list of upgradable packages it is asked for first

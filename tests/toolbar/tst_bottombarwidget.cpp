@@ -155,6 +155,10 @@ private slots:
     void setStringRules();
     void captionFitsItsButton_data();
     void captionFitsItsButton();
+    void captionsShareOneSize_data();
+    void captionsShareOneSize();
+    void labelKeepsClearOfTheFaces_data();
+    void labelKeepsClearOfTheFaces();
     void setEnableRules_data();
     void setEnableRules();
     void setBaseBarIdRules_data();
@@ -229,7 +233,8 @@ void tst_BottomBarWidget::constructionBuildsTheBar()
     QLabel *label = bar.findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(label);
     QCOMPARE(label->geometry(), QRect(95, 1, 585, 24));
-    QCOMPARE(label->font().pointSize(), 18);
+    // 18 points at most: as large as a line fits the label (labelKeepsClearOfTheFaces).
+    QVERIFY(label->font().pointSizeF() <= 18);
     QCOMPARE(label->alignment(), Qt::AlignHCenter);
     QVERIFY(label->text().isEmpty());
 
@@ -657,6 +662,128 @@ void tst_BottomBarWidget::captionFitsItsButton()
         for (int x : {2, 3, 4, 106, 107, 108})
             QVERIFY2(Pixels::isLight(image.pixel(x, y)),
                      qPrintable(QString("%1, %2").arg(x).arg(y)));
+    }
+}
+
+void tst_BottomBarWidget::captionsShareOneSize_data()
+{
+    QTest::addColumn<QStringList>("base");
+    QTest::addColumn<QStringList>("other"); // the captions of a second item; none when empty
+    QTest::addColumn<QList<int>>("cut");    // the positions of captions too long for any size
+
+    const QStringList commands{"Quit", "Install", "Remove", "Update", "Upgrade"};
+    QTest::addRow("the package manager's commands") << commands << QStringList{} << QList<int>{};
+    QTest::addRow("short captions")
+        << QStringList{"A", "B", "C", "D", "E"} << QStringList{} << QList<int>{};
+    QTest::addRow("a longer caption in another item")
+        << commands << QStringList{"Quit", "Reconfigure", "Remove", "Update", "Upgrade"}
+        << QList<int>{};
+    QTest::addRow("one caption too long for any size")
+        << QStringList{"Quit", "Install every package that is offered", "Remove", "Update",
+                       "Upgrade"}
+        << QStringList{} << QList<int>{1};
+}
+
+void tst_BottomBarWidget::captionsShareOneSize()
+{
+    QFETCH(QStringList, base);
+    QFETCH(QStringList, other);
+    QFETCH(QList<int>, cut);
+
+    Host host;
+    host.bar->setStringList(base, 0);
+    if (!other.isEmpty())
+        host.bar->addFloatBar(20, other);
+    // Drawn as a user of the bar has them drawn.
+    for (int i = 0; i < 5; ++i)
+        host.bar->setEnable(i, true, 0);
+
+    // Every caption of every item, at its position, measured as the buttons measure.
+    QList<QPair<int, QString>> captions;
+    for (const QStringList &item : {base, other}) {
+        for (int i = 0; i < item.size(); ++i) {
+            if (!cut.contains(i))
+                captions << qMakePair(i, item.at(i));
+        }
+    }
+    const QFont font = host.button(0)->captionFont();
+    QVERIFY(font.pointSizeF() <= 20);
+    for (int i = 0; i < 5; ++i) {
+        CustomButton *button = host.button(i);
+        QCOMPARE(button->captionText() == button->text(), !cut.contains(i));
+        if (!cut.contains(i))
+            QCOMPARE(button->captionFont(), font);
+    }
+    for (const auto &[position, caption] : captions)
+        QVERIFY2(fitsCentred(QFontMetrics(font), caption, host.button(position)->captionRect()),
+                 qPrintable(caption));
+    // The largest such size: half a point more and some caption no longer fits.
+    if (font.pointSizeF() < 20) {
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() + 0.5);
+        bool allFit = true;
+        for (const auto &[position, caption] : captions)
+            allFit = allFit && fitsCentred(QFontMetrics(larger), caption,
+                                           host.button(position)->captionRect());
+        QVERIFY(!allFit);
+    }
+}
+
+void tst_BottomBarWidget::labelKeepsClearOfTheFaces_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("page") << "Page 1 of 21";
+    QTest::addRow("page and upgrades") << "Page 12 of 41 \u00b7 2 upgrades available";
+    QTest::addRow("upgrades alone") << "1 upgrade available";
+    QTest::addRow("descenders and accents") << "\u00c9pg jqy \u00c5g";
+    QTest::addRow("page count") << "- 5 -";
+    QTest::addRow("too wide for the label at 18 points")
+        << "Page 1234 of 5678 \u00b7 1234 upgrades available \u00b7 and a little more";
+}
+
+void tst_BottomBarWidget::labelKeepsClearOfTheFaces()
+{
+    QFETCH(QString, text);
+
+    Host host;
+    host.bar->setStringList({"Quit", "Install", "Remove", "Update", "Upgrade"}, 0);
+    host.bar->setLabelText(text);
+    QLabel *label = host.pageLabel();
+    QCOMPARE(label->text(), text);
+
+    // Where the faces begin: the buttons' first row of the face picture that is not clear.
+    const QImage face(QStringLiteral(":/images/5button_normal.png"));
+    int faceRow = 0;
+    while (faceRow < face.height()) {
+        bool clear = true;
+        for (int x = 0; x < face.width() && clear; ++x)
+            clear = qAlpha(face.pixel(x, faceRow)) == 0;
+        if (!clear)
+            break;
+        ++faceRow;
+    }
+    const int faceTop = host.button(0)->y() + 26 + faceRow;
+
+    // The label lays its one line out from its top, in its font: ascent, baseline, descent.
+    const QFontMetrics metrics(label->font(), label);
+    const QRect room = label->contentsRect().translated(label->pos());
+    const int baseline = room.top() + metrics.ascent();
+    QVERIFY(label->font().pointSizeF() <= 18);
+    QVERIFY2(baseline + metrics.descent() <= room.bottom() + 1,
+             qPrintable(label->font().toString()));
+    QVERIFY(room.bottom() < faceTop);
+    // Its ink too, descenders and all, and across.
+    const QRect ink = metrics.boundingRect(text).translated(0, baseline);
+    QVERIFY2(ink.bottom() < faceTop, qPrintable(QString::number(ink.bottom())));
+    QVERIFY(metrics.horizontalAdvance(text) <= room.width());
+    // No larger size would do, unless the label is at its largest.
+    if (label->font().pointSizeF() < 18) {
+        QFont larger = label->font();
+        larger.setPointSizeF(larger.pointSizeF() + 0.5);
+        const QFontMetrics more(larger, label);
+        QVERIFY(more.ascent() + more.descent() > room.height() ||
+                more.horizontalAdvance(text) > room.width());
     }
 }
 
