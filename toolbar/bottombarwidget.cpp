@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRect>
 #include <QVariant>
 #include <qcopchannel.h>
+#include <utility>
 
 namespace QuilletToolBar {
 
@@ -118,7 +120,21 @@ void BottomBarWidget::init()
         buttons[i]->setProperty("unclickRange", unclickRange);
         buttons[i]->setFont(font);
         connect(buttons[i], &QPushButton::clicked, this, &BottomBarWidget::buttonClick);
+        // A press that the button takes (not one on its top strip) starts the hold.
+        connect(buttons[i], &QPushButton::pressed, this, [this, i] {
+            heldButton = i;
+            holdTimer->start(LongPressButton::longPressTime());
+        });
+        connect(buttons[i], &QPushButton::released, this, [this, i] {
+            if (heldButton == i) {
+                holdTimer->stop();
+                heldButton = -1;
+            }
+        });
     }
+    holdTimer = new QTimer(this);
+    holdTimer->setSingleShot(true);
+    connect(holdTimer, &QTimer::timeout, this, &BottomBarWidget::holdTimeUp);
 
     captureEvent = true;
     // Queued, so that an arrow comes back only after every receiver of its command has run;
@@ -490,6 +506,21 @@ void BottomBarWidget::dropKeyTap()
         postTap(QEvent::MouseButtonRelease, keyButton, keyDropPos);
     keyHeld = false;
     keyButton = -1;
+}
+
+void BottomBarWidget::holdTimeUp()
+{
+    const int index = std::exchange(heldButton, -1);
+    if (index < 0 || !buttons[index]->isDown())
+        return;
+    // The button that opens a second set of commands keeps its look among the dimmed ones.
+    curButton = buttons[index];
+    buttons[index]->cancelPress();
+    // A key that held the button: its release must not tap it again later, and the next
+    // key is a tap of its own.
+    if (keyButton == index)
+        dropKeyTap();
+    emit captionHeld(index);
 }
 
 void BottomBarWidget::hideEvent(QHideEvent *event)

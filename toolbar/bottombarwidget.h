@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPushButton>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -45,6 +46,11 @@ class FloatBar;
     a caption that fits in no size is cut short on its own), and the label's text in the
     largest size up to 18 points at which it fits the label, across and with its ascent and
     descent, so that it stays clear of the caption faces below it.
+
+    A caption button held down for LongPressButton::longPressTime(), by the pen or by its
+    function key, emits captionHeld() with its position while it is still down, and goes up
+    without a command: the bar's way to a second set of commands, which its user may open
+    in the float bar (showFloatBar()).
 */
 class BottomBarWidget : public QWidget
 {
@@ -119,6 +125,9 @@ signals:
     void clickmenu(int menuId);
     //! Emitted after a short press on an arrow; re-enables it from the event loop.
     void btnEnable(QPushButton *button);
+    //! Caption button \a index (0 to 4) was held down for the long-press time; its press
+    //! gives no command.
+    void captionHeld(int index);
 
 public slots:
     //! Emits clickmenu(\a menuId) unchanged.
@@ -144,6 +153,7 @@ private:
     // draws again the buttons whose size changed.
     void fitCaptions(bool redraw);
     void fitLabel();
+    void holdTimeUp();
 
     std::array<CustomButton *, 5> buttons{};
     QWidget *curButton = nullptr;
@@ -157,6 +167,9 @@ private:
     bool keyHeld = false;
     // The caption button that the held key pressed, -1 when none.
     int keyButton = -1;
+    // The caption button held down now, and the time of its hold.
+    int heldButton = -1;
+    QTimer *holdTimer = nullptr;
 };
 
 } // namespace QuilletToolBar

@@ -239,6 +239,15 @@ void CustomButton::hideEvent(QHideEvent *event)
     QPushButton::hideEvent(event);
 }
 
+void CustomButton::cancelPress()
+{
+    if (!isDown())
+        return;
+    // A button that is no longer down ignores its release: no clicked() follows.
+    setDown(false);
+    dropPress();
+}
+
 void CustomButton::dropPress()
 {
     state = normalState;

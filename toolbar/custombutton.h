@@ -45,6 +45,9 @@ public:
 
     //! Stores the state number and renders the normal face, whatever the state.
     void setState(int state);
+    //! Lets a button held down go up without a click: the release that follows does
+    //! nothing. A button that is not down is left as it is.
+    void cancelPress();
     //! Renders the normal face 26 rows down and the caption, then schedules a repaint.
     void drawNormal();
     //! Renders the disabled face 26 rows down and the caption, then schedules a repaint.

@@ -1,8 +1,10 @@
 #include "customradiobutton.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QStringList>
 #include <qcopchannel.h>
 
 namespace {
@@ -12,6 +14,9 @@ const int highlightTop = 67;
 // How strongly a checked entry shows the highlight while it is not held down: clearly
 // lighter than the pressed highlight, even on a grey-scale display.
 const qreal checkedOpacity = 0.4;
+// A caption keeps this much room at each side, and is never drawn smaller than this.
+const int captionMargin = 3;
+const int smallestCaptionSize = 11;
 } // namespace
 
 CustomRadioButton::CustomRadioButton(QWidget *parent)
@@ -29,6 +34,24 @@ void CustomRadioButton::initBtnStyle()
 {
     setStyleSheet(QStringLiteral("QPushButton {border-style: none;background-color: "
                                  "transparent;text-align: center;background-image: url();}"));
+}
+
+QFont CustomRadioButton::captionFont() const
+{
+    QFont font = this->font();
+    const int room = width() - 2 * captionMargin;
+    const QStringList lines = text().split(QLatin1Char('\n'));
+    const auto fits = [&lines, room](const QFont &f) {
+        const QFontMetrics metrics(f);
+        for (const QString &line : lines) {
+            if (metrics.horizontalAdvance(line) > room)
+                return false;
+        }
+        return true;
+    };
+    while (!fits(font) && font.pointSize() > smallestCaptionSize)
+        font.setPointSize(font.pointSize() - 1);
+    return font;
 }
 
 void CustomRadioButton::mousePressEvent(QMouseEvent *event)
@@ -79,7 +102,7 @@ void CustomRadioButton::paintEvent(QPaintEvent *)
     painter.fillRect(0, 0, w, h, Qt::transparent);
 
     painter.setPen(isEnabled() ? QColor(0, 0, 0) : QColor(128, 128, 128));
-    painter.setFont(font());
+    painter.setFont(captionFont());
     painter.drawText(QRect(0, 3, w, h - 3), Qt::AlignCenter, text());
 
     if (isPressed || myCheck) {

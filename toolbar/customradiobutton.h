@@ -13,6 +13,9 @@
     The check flag marks the selected entry; a checked entry that is not held down shows
     the highlight faintly. An entry disabled or hidden while held down drops the press: it
     goes up without the highlight.
+
+    A caption too wide for the entry is drawn smaller, down to a legible size (captionFont());
+    a caption may hold line breaks.
 */
 class CustomRadioButton : public QPushButton
 {
@@ -25,6 +28,9 @@ public:
     bool getMyCheck() const { return myCheck; }
     //! Applies the borderless, transparent entry style sheet to the button.
     void initBtnStyle();
+    //! The font the caption is drawn with: the button's font, made smaller in steps until
+    //! each line of the caption fits the entry's width, but never below a legible size.
+    QFont captionFont() const;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "devicepaths.h"
 
+#include <QDir>
+
 QString DevicePaths::sandboxRoot;
 
 QString DevicePaths::ipkg()
@@ -50,6 +52,25 @@ QString DevicePaths::opkgDatabase()
 QString DevicePaths::onDevice(const QString &path)
 {
     return path.startsWith(QLatin1Char('/')) ? sandboxRoot + path : path;
+}
+
+QString DevicePaths::historyDir()
+{
+    return inRoot("/opt/var/log/crateman");
+}
+
+QStringList DevicePaths::storageFolders()
+{
+    return {inRoot("/media"), inRoot("/mnt")};
+}
+
+QString DevicePaths::homeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    // Without a home, or with "/" for one, there is no folder of the user's own to look in.
+    if (home.isEmpty() || QDir::cleanPath(home) == QLatin1String("/"))
+        return QString();
+    return onDevice(QDir::cleanPath(home));
 }
 
 void DevicePaths::setSandboxRoot(const QString &root)

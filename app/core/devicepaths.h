@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The fixed places of the device that the application uses. The program itself always uses
 // them as they stand; tests and the sandbox launcher move the same code into a sandbox tree
@@ -23,6 +24,12 @@ public:
     static QString opkgDatabase();
     // A path that a configuration file names on the device, in the sandbox when there is one.
     static QString onDevice(const QString &path);
+    // The program's own record of the commands that changed packages.
+    static QString historyDir();
+    // Where package files may wait: the removable storage mounted below these folders, and
+    // the user's home. In the sandbox, the same places below its root.
+    static QStringList storageFolders();
+    static QString homeFolder();
 
     static void setSandboxRoot(const QString &root);
 

@@ -9,6 +9,7 @@ void OperationPreview::begin(PackageTool::Operation operation, const QStringList
     m_names = names;
     m_all = all;
     m_known = known;
+    m_shownName.clear();
 }
 
 QStringList OperationPreview::arguments(const PackageTool &tool) const
@@ -42,7 +43,9 @@ CommandPreview OperationPreview::read(const ToolOutput &run, bool crashed) const
     }
     // The question names what the user chose: one package, or every package for an upgrade
     // of all, whatever names the tool was given for it.
-    const QString named = m_all ? QString() : m_names.join(QStringLiteral(", "));
+    const QString named = m_all                    ? QString()
+                          : !m_shownName.isEmpty() ? m_shownName
+                                                   : m_names.join(QStringLiteral(", "));
     return CommandPreview(command, named, run.lines, errorLines, exitCode, m_known);
 }
 

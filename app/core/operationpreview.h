@@ -30,7 +30,12 @@ public:
     void begin(PackageTool::Operation operation, const QStringList &names, bool all,
                const QList<PackageUpgrade> &known);
 
+    // The question names NAME instead of the names given to the tool: a package file's
+    // package rather than its path. Called after begin(), which forgets it.
+    void setShownName(const QString &name) { m_shownName = name; }
+
     PackageTool::Operation operation() const { return m_operation; }
+    QStringList names() const { return m_names; }
     QStringList arguments(const PackageTool &tool) const;
     QStringList realArguments(const PackageTool &tool) const;
 
@@ -59,4 +64,5 @@ private:
     QStringList m_names;
     bool m_all = false;
     QList<PackageUpgrade> m_known;
+    QString m_shownName;
 };

@@ -91,6 +91,11 @@ void PackageQueries::readDetails(const QString &name)
     start(Step::Info, m_tool->infoArguments(name));
 }
 
+void PackageQueries::readStanzas()
+{
+    start(Step::Stanzas, m_tool->allInfoArguments());
+}
+
 void PackageQueries::finished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (m_step == Step::Available && !m_loader.caughtUp()) {
@@ -111,6 +116,11 @@ void PackageQueries::finished(int exitCode, QProcess::ExitStatus exitStatus)
     case Step::Upgradable:
         takeUpgradable(code);
         break;
+    case Step::Stanzas:
+        m_step = Step::None;
+        // What a failed run printed is no package's fields.
+        emit stanzasRead(code == 0 ? m_run.outputLines() : QStringList());
+        return;
     case Step::Info:
         m_infoLines = m_run.outputLines();
         // The installed version's fields are the status's; the details tell from the info

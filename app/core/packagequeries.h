@@ -53,15 +53,20 @@ public:
     void abort();
     // The end of the run that a query started, as the one process reports it.
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
+    // The fields of every package, from the tool itself (`info` with no name), for a tool
+    // that keeps no lists to read them from; stanzasRead() follows.
+    void readStanzas();
 
 signals:
     void marksChanged();
     void settled();
     // STATE is the package's mark, where the marks know more than its fields tell.
     void detailsRead(const PackageDetails &details, PackageMarks::State state);
+    // The lines of `info` for every package; none when the run failed.
+    void stanzasRead(const QStringList &lines);
 
 private:
-    enum class Step { None, Installed, Available, Upgradable, Info, Status };
+    enum class Step { None, Installed, Available, Upgradable, Stanzas, Info, Status };
 
     void next();
     void start(Step step, const QStringList &arguments);

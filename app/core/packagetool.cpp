@@ -5,6 +5,7 @@
 #include "toolphrases.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -281,6 +282,43 @@ OperationVerdict PackageTool::failure(const ToolOutput &run, const QStringList &
     verdict.explained = !lines.isEmpty();
     verdict.toolLines = lines.isEmpty() ? lastErrorLine(run) : lines;
     return verdict;
+}
+
+QStringList PackageTool::allInfoArguments() const
+{
+    return {QStringLiteral("info")};
+}
+
+QStringList PackageTool::architectures() const
+{
+    // Read as the tools read their configuration: "arch NAME [PRIORITY]", "#" to the end of
+    // a line a comment; only the start of a file, as a configuration file is short.
+    const qint64 readAtMost = 64 * 1024;
+    static const QRegularExpression archLine(
+        QStringLiteral("^\\s*arch\\s+([A-Za-z0-9_.+-]+)(\\s|$)"));
+    QStringList found;
+    for (const QString &path : sourceFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.read(readAtMost)).split(QLatin1Char('\n'));
+        for (QString line : lines) {
+            line = line.section(QLatin1Char('#'), 0, 0);
+            const QRegularExpressionMatch match = archLine.match(line);
+            if (match.hasMatch() && !found.contains(match.captured(1)))
+                found.append(match.captured(1));
+        }
+    }
+    // The Quillet's processor (ARMv5TE) runs code for it and for the ARM versions before it,
+    // under the names that feeds give them.
+    if (found.isEmpty())
+        found = QStringList{
+            QStringLiteral("armv5te"),   QStringLiteral("armv5tel"), QStringLiteral("armv5"),
+            QStringLiteral("armv5-3.2"), QStringLiteral("armv4t"),   QStringLiteral("armv4"),
+            QStringLiteral("arm"),       QStringLiteral("armel"),    QStringLiteral("noarch")};
+    if (!found.contains(QLatin1String("all")))
+        found.prepend(QStringLiteral("all"));
+    return found;
 }
 
 QStringList PackageTool::presentFiles(const QString &file, const QString &dir)

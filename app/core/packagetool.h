@@ -73,6 +73,13 @@ public:
     // may keep their lists elsewhere, as their configuration's "lists_dir" says.
     virtual QStringList packageListFiles() const;
     virtual QString statusFile() const;
+    // The architectures of the packages that the device runs: the "arch" lines of the source
+    // configuration, or those of the device's processor where it has none. "all" is always
+    // among them.
+    QStringList architectures() const;
+    // Reading every package's fields from the tool itself, for a tool that keeps no lists of
+    // its own to read.
+    QStringList allInfoArguments() const;
 
     // The package name of a package line: its text before the first " - ", or all of it.
     static QString packageName(const QString &line);

@@ -2,8 +2,11 @@
 
 #include "boxwords.h"
 #include "devicepaths.h"
+#include "historylog.h"
 #include "outcomemessage.h"
+#include "packagefilefinder.h"
 #include "runwords.h"
+#include "toolphrases.h"
 #include "toolprobe.h"
 
 #include <QFile>
@@ -54,7 +57,24 @@ RunSequence::RunSequence(RunHost &host, QObject *parent)
     connect(&ipkgProcess, &ToolRun::paneText, this, &RunSequence::forwardPaneText);
     connect(&ipkgProcess, &ToolRun::stopped, this, &RunSequence::runStopped);
     connect(&m_progress, &RunProgress::changed, this, &RunSequence::progressChanged);
-    connect(&queries, &PackageQueries::marksChanged, this, &RunSequence::marksChanged);
+    connect(&queries, &PackageQueries::marksChanged, this, [this] {
+        // Installed libraries are not hidden: the list may show more or fewer of them now.
+        const bool narrowed = m_sections.installedChanged();
+        emit marksChanged();
+        if (narrowed) {
+            emit listChanged();
+            emit sectionsChanged();
+        }
+    });
+    connect(&queries, &PackageQueries::stanzasRead, this, [this](const QStringList &lines) {
+        m_step = Step::Idle;
+        giveControlsBack();
+        m_sectionIndex.addStanzaLines(lines);
+        m_sections.setIndex(m_sectionIndex);
+        emit listChanged();
+        emit sectionsChanged();
+        emit sectionsRead();
+    });
     connect(&queries, &PackageQueries::settled, this, &RunSequence::listSettled);
     connect(&queries, &PackageQueries::detailsRead, this,
             [this](const PackageDetails &details, PackageMarks::State state) {
@@ -261,6 +281,14 @@ void RunSequence::processError(QProcess::ProcessError error)
         }
         return;
     }
+    // A command that never started, or crashed, failed; a crash is recorded at its end.
+    if (error == QProcess::FailedToStart && changesPackages(m_step)) {
+        if (m_step == Step::Updating)
+            record(QStringLiteral("update"), HistoryRecord::failedWord,
+                   RunWords::processError(error));
+        else
+            recordOperation(HistoryRecord::failedWord, RunWords::processError(error));
+    }
     show(RunWords::processError(error));
     // A run that never started sends no end of its run, so nothing else would give the
     // controls back. (A crash is followed by the end of its run, which does.)
@@ -288,7 +316,14 @@ void RunSequence::runStopped(ToolRun::StopReason reason)
     }
     const bool outputCap = reason == ToolRun::StopReason::OutputCap;
     appendPaneLine(RunWords::stoppedLine(outputCap));
-    show(outputCap ? RunWords::tooMuchOutput() : RunWords::stopped());
+    const BoxWords stoppedWords = outputCap ? RunWords::tooMuchOutput() : RunWords::stopped();
+    if (m_step == Step::Operating)
+        recordOperation(HistoryRecord::failedWord, stoppedWords);
+    else if (m_step == Step::Updating)
+        record(QStringLiteral("update"), HistoryRecord::failedWord, stoppedWords);
+    else if (m_step == Step::Bootstrapping)
+        record(QStringLiteral("bootstrap"), HistoryRecord::failedWord, stoppedWords);
+    show(stoppedWords);
     const Step stoppedStep = std::exchange(m_step, Step::Idle);
     if (stoppedStep == Step::Listing)
         listLost();
@@ -381,14 +416,19 @@ void RunSequence::installFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
     giveControlsBack();
     if (exitStatus == QProcess::CrashExit) {
+        record(QStringLiteral("bootstrap"), HistoryRecord::failedWord,
+               RunWords::bootstrapCrashed());
         show(RunWords::bootstrapCrashed());
         return;
     }
     // The script's output, left in the pane, tells what went wrong; the user can only quit.
     if (exitCode != 0) {
+        record(QStringLiteral("bootstrap"), HistoryRecord::failedWord,
+               RunWords::bootstrapFailed(exitCode));
         show(RunWords::bootstrapFailed(exitCode));
         return;
     }
+    record(QStringLiteral("bootstrap"), HistoryRecord::completedWord, RunWords::restart());
     show(RunWords::restart());
     m_host.closeWindow();
 }
@@ -498,11 +538,19 @@ void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
         m_listLost = false;
         m_listReading = false;
         m_noPackagesText = m_mode == Mode::Installed ? noInstalledText : noListsText;
+        readSections(lines);
         emit listChanged();
+        emit sectionsChanged();
         if (m_listPurpose == ListPurpose::Start || m_listPurpose == ListPurpose::Switch) {
             emit paneCleared();
-            if (m_listPurpose == ListPurpose::Start)
+            if (m_listPurpose == ListPurpose::Start) {
+                // Old or missing lists are the first thing the pane says.
+                const QString warning = listsAge().warning();
+                if (!warning.isEmpty())
+                    appendPaneLine(warning);
                 appendPaneLine(m_toolLine);
+                emit listsAgeChanged();
+            }
         }
         queries.followList(m_mode == Mode::Installed ? PackageQueries::View::Installed
                                                      : PackageQueries::View::All,
@@ -518,6 +566,117 @@ void RunSequence::listFinished(int exitCode, QProcess::ExitStatus exitStatus)
     giveControlsBack();
 }
 
+void RunSequence::readSections(const std::shared_ptr<const PackageLines> &lines)
+{
+    const QStringList files =
+        packageTool->packageListFiles() + QStringList{packageTool->statusFile()};
+    if (!m_sectionIndex.isCurrent(files)) {
+        m_sectionIndex.readFiles(files);
+        m_sections.setIndex(m_sectionIndex);
+    }
+    m_sections.setLines(lines,
+                        m_mode == Mode::Installed ? SectionFilter::View::Installed
+                                                  : SectionFilter::View::All,
+                        &queries.marks());
+}
+
+bool RunSequence::sectionsNeedTool() const
+{
+    return m_sectionIndex.isEmpty() && packageFilter.lines()->count() > 0 &&
+           m_mode != Mode::Sources && packageTool->packageListFiles().isEmpty();
+}
+
+bool RunSequence::readSectionsFromTool()
+{
+    // As a package's details: a short run while the controls are on, which changes nothing.
+    if (!m_controls.modes || m_mode == Mode::Sources || isRunning())
+        return false;
+    controlsOff();
+    m_step = Step::ReadingDetails;
+    queries.readStanzas();
+    return true;
+}
+
+void RunSequence::chooseSection(const SectionFilter::Entry &entry)
+{
+    m_sections.choose(entry);
+    emit listChanged();
+    emit sectionsChanged();
+}
+
+void RunSequence::setLibrariesShown(bool on)
+{
+    m_sections.setLibrariesShown(on);
+    emit listChanged();
+    emit sectionsChanged();
+}
+
+ListsAge RunSequence::listsAge() const
+{
+    const bool listed = queries.marks().availableCount() > 0 ||
+                        (m_mode == Mode::All && packageFilter.lines()->count() > 0);
+    return ListsAge::of(packageTool->packageListFiles(), QDateTime::currentDateTime(), listed);
+}
+
+QList<HistoryRecord> RunSequence::history() const
+{
+    return HistoryLog(DevicePaths::historyDir()).read();
+}
+
+QList<PackageFile> RunSequence::packageFiles()
+{
+    QList<PackageFile> files;
+    for (const QString &path : PackageFileFinder::find(PackageFileFinder::searchFolders()))
+        files.append(PackageFile::read(path));
+    return files;
+}
+
+void RunSequence::record(const QString &command, const QString &outcome, const BoxWords &words)
+{
+    HistoryRecord entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.tool = packageTool->name();
+    entry.versionLine = packageTool->versionLine();
+    entry.command = command;
+    entry.outcome = outcome;
+    entry.title = words.title;
+    entry.text = words.informativeText.isEmpty()
+                     ? words.text
+                     : words.text + QStringLiteral("\n\n") + words.informativeText;
+    entry.output = HistoryRecord::paneExcerpt(m_host.paneLines());
+    if (command != QLatin1String("update") && command != QLatin1String("bootstrap")) {
+        entry.names = preview.names();
+        entry.packages = m_trialPackages;
+    }
+    HistoryLog log(DevicePaths::historyDir());
+    QString reason;
+    // A history that cannot be written never stops a command; the pane says so once.
+    if (!log.append(entry, &reason) && !std::exchange(m_historyFailureTold, true))
+        appendPaneLine(
+            RunWords::historyNotWritten(DevicePaths::devicePath(log.filePath()), reason));
+}
+
+void RunSequence::recordOperation(const QString &outcome, const BoxWords &words)
+{
+    const QString command =
+        m_operation == PackageTool::Operation::Install  ? QStringLiteral("install")
+        : m_operation == PackageTool::Operation::Remove ? QStringLiteral("remove")
+                                                        : QStringLiteral("upgrade");
+    record(command, outcome, words);
+}
+
+BoxWords RunSequence::withListsHint(BoxWords words, const OperationVerdict &verdict) const
+{
+    if (m_operation != PackageTool::Operation::Install ||
+        verdict.outcome != OperationVerdict::Outcome::Failed ||
+        !ToolPhrases::saysDownloadFailed(verdict.toolLines))
+        return words;
+    const QString hint = listsAge().downloadHint();
+    if (!hint.isEmpty())
+        words.text += QStringLiteral("\n\n") + hint;
+    return words;
+}
+
 void RunSequence::listSettled()
 {
     m_step = Step::Idle;
@@ -528,6 +687,17 @@ void RunSequence::listSettled()
     }
     giveControlsBack();
     emit settled();
+}
+
+RunSequence::ShownRows RunSequence::packageRows(const QString &text)
+{
+    ShownRows shown;
+    shown.rows = packageFilter.matchingRows(text);
+    shown.widest = packageFilter.widestMatch();
+    shown.widestWidth = packageFilter.widestMatchWidth();
+    shown.rows = m_sections.narrow(shown.rows, text, &shown.widest, &shown.widestWidth);
+    shown.emptyText = m_sections.emptyText(text, emptyListText(text));
+    return shown;
 }
 
 QString RunSequence::noSourcesText() const
@@ -582,10 +752,15 @@ void RunSequence::runOperation(PackageTool::Operation operation, const QStringLi
         giveControlsBack();
         return;
     }
+    beginTrial(operation, names, names.join(QStringLiteral(", ")));
+}
+
+void RunSequence::beginTrial(PackageTool::Operation operation, const QStringList &names,
+                             const QString &named)
+{
     // The pane starts fresh with what runs, and the trial's time is counted from here.
     emit paneCleared();
     m_operation = operation;
-    const QString named = names.join(QStringLiteral(", "));
     appendPaneLine(RunProgress::trialHeading(operation, named));
     m_progress.startTrial(operation, named);
     if (names.isEmpty() && packageTool->listsUpgradableFirst()) {
@@ -594,6 +769,25 @@ void RunSequence::runOperation(PackageTool::Operation operation, const QStringLi
         return;
     }
     startTrial(names, names.isEmpty(), queries.knownUpgrades(names));
+    // A package file's path goes to the tool; the question names the package it holds.
+    if (named != names.join(QStringLiteral(", ")))
+        preview.setShownName(named);
+}
+
+void RunSequence::installFile(const QString &path)
+{
+    // A package file installs from a list of packages while nothing runs, as Install does.
+    if (isRunning() || !m_controls.commands[Install])
+        return;
+    controlsOff();
+    const PackageFile file = PackageFile::read(path);
+    const BoxWords refusal = file.refusal(packageTool->architectures());
+    if (!refusal.isEmpty()) {
+        show(refusal);
+        giveControlsBack();
+        return;
+    }
+    beginTrial(PackageTool::Operation::Install, {file.path()}, file.name());
 }
 
 void RunSequence::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -619,6 +813,7 @@ void RunSequence::upgradableFinished(int exitCode, QProcess::ExitStatus exitStat
 void RunSequence::startTrial(const QStringList &names, bool all, const QList<PackageUpgrade> &known)
 {
     preview.begin(m_operation, names, all, known);
+    m_trialPackages.clear();
     startIpkg(Step::Trial, preview.arguments(*packageTool));
 }
 
@@ -631,6 +826,9 @@ void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
     OperationPreview::complete(trial, *packageTool);
     const OperationPreview::Answer answer =
         OperationPreview::answer(trial, m_host.showBox(trial.question()));
+    m_trialPackages = trial.toInstall() + trial.toRemove();
+    for (const PackageUpgrade &upgrade : trial.upgrades())
+        m_trialPackages.append(upgrade.name);
     // Nothing starts behind a window that was closed while the question was open.
     if (answer == OperationPreview::Answer::GoOn && m_host.isOpen()) {
         // The pane shows the real run's output, as it would have without the question, after
@@ -658,9 +856,14 @@ void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
 
 void RunSequence::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
 {
+    // The list of upgradable packages before an upgrade of all comes here when it crashed:
+    // no command ran.
+    const bool operated = m_step == Step::Operating;
     m_step = Step::Idle;
     m_progress.stop();
     if (exitStatus == QProcess::CrashExit) {
+        if (operated)
+            recordOperation(HistoryRecord::failedWord, RunWords::operationCrashed());
         show(RunWords::operationCrashed());
         // Packages may have changed in part: the list shows what the tool has now.
         if (!closeIfQuitWaited())
@@ -669,7 +872,12 @@ void RunSequence::ipkgFinished(int exitCode, QProcess::ExitStatus exitStatus)
     }
     const OperationVerdict verdict = packageTool->judgeOperation(m_operation, runOutput(exitCode));
     emit listChanged();
-    show(OutcomeMessage::forOperation(m_operation, verdict));
+    const BoxWords words =
+        withListsHint(OutcomeMessage::forOperation(m_operation, verdict), verdict);
+    if (verdict.outcome != OperationVerdict::Outcome::NothingChanged)
+        recordOperation(
+            verdict.succeeded() ? HistoryRecord::completedWord : HistoryRecord::failedWord, words);
+    show(words);
     if (closeIfQuitWaited())
         return;
     // A run that changed nothing reloads as well: its words can tell that the list was out of
@@ -698,6 +906,7 @@ void RunSequence::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
     m_step = Step::Idle;
     ListPurpose purpose = ListPurpose::Reload;
     if (exitStatus == QProcess::CrashExit) {
+        record(QStringLiteral("update"), HistoryRecord::failedWord, RunWords::listCrashed());
         show(RunWords::listCrashed());
     } else {
         // Only this run's own output counts: text left in the pane from an earlier run must
@@ -707,12 +916,18 @@ void RunSequence::updateFinished(int exitCode, QProcess::ExitStatus exitStatus)
         const OperationVerdict verdict = packageTool->judgeUpdate(runOutput(exitCode));
         if (verdict.succeeded()) {
             purpose = ListPurpose::ReloadAfterUpdate;
+            record(QStringLiteral("update"), HistoryRecord::completedWord,
+                   BoxWords::information(QStringLiteral("Package Lists Updated"),
+                                         QStringLiteral("The package lists were updated.")));
         } else {
             for (const QString &line : OutcomeMessage::failedSourceLines(verdict))
                 appendPaneLine(line);
+            record(QStringLiteral("update"), HistoryRecord::failedWord,
+                   OutcomeMessage::forUpdate(verdict, sources()));
             show(OutcomeMessage::forUpdate(verdict, sources()));
         }
     }
+    emit listsAgeChanged();
     // The reload fills the list only: the update's output, and what it failed at, stay.
     if (!closeIfQuitWaited())
         reload(purpose);

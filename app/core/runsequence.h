@@ -1,11 +1,16 @@
 #pragma once
 
+#include "historyrecord.h"
+#include "listsage.h"
 #include "operationpreview.h"
+#include "packagefile.h"
 #include "packagefilter.h"
 #include "packagelistloader.h"
 #include "packagequeries.h"
 #include "packagetool.h"
 #include "runprogress.h"
+#include "sectionfilter.h"
+#include "sectionindex.h"
 #include "sourcefiles.h"
 #include "toolrun.h"
 
@@ -29,6 +34,8 @@ public:
     // False once the window was closed, so that nothing starts behind it.
     virtual bool isOpen() const = 0;
     virtual void closeWindow() = 0;
+    // The output pane's lines as it shows them, for the history's record of a command.
+    virtual QStringList paneLines() const { return {}; }
 };
 
 // The one child process and the order of its runs for every user action: the start (which
@@ -109,6 +116,17 @@ public:
     bool isRunning() const { return ipkgProcess.state() != QProcess::NotRunning; }
     // The tool runs and has written nothing for the silence threshold.
     bool isSilent() const { return ipkgProcess.isSilent(); }
+    // The package rows that a search text shows, with the widest of them and what the list
+    // says when there is none: the filter's matches narrowed to the chosen section, the
+    // libraries left out of the list of all.
+    struct ShownRows
+    {
+        QList<int> rows;
+        int widest = -1;
+        int widestWidth = 0;
+        QString emptyText;
+    };
+    ShownRows packageRows(const QString &text);
     // The package lines of the mode chosen, and the search over them: none while its list is
     // read after a change of mode, and none after a list that failed.
     PackageFilter &filter() { return packageFilter; }
@@ -137,6 +155,28 @@ public:
     // Whether a name can go to the tool as the very bytes that it listed.
     static bool canPassBack(const QString &name);
 
+    // The sections of the list in view, read from the tool's files, and the choice among
+    // them: the search narrows to the chosen one, and in the list of all the libraries are
+    // left out (SectionFilter). A choice or a change of the libraries shown changes the list.
+    SectionFilter &sections() { return m_sections; }
+    // Whether the sections must be read from the tool itself, which keeps no lists where they
+    // are looked for: a short run that readSectionsFromTool() starts while nothing else runs,
+    // and sectionsRead() ends.
+    bool sectionsNeedTool() const;
+    bool readSectionsFromTool();
+    void chooseSection(const SectionFilter::Entry &entry);
+    void setLibrariesShown(bool on);
+    // How old the tool's package lists are now.
+    ListsAge listsAge() const;
+    // The commands recorded on the device, the newest first; each command that changed
+    // packages or the lists, or failed, is recorded when it ends.
+    QList<HistoryRecord> history() const;
+    // The package files on the device's removable storage and in the home, each read.
+    static QList<PackageFile> packageFiles();
+    // Installs a package file through the same trial, question and run as a package of the
+    // lists; a file that is no package the device takes is refused with a box that says why.
+    void installFile(const QString &path);
+
 signals:
     void controlsChanged();
     // The pane: emptied, a piece of the tool's output (the first of a run begins a new line),
@@ -153,6 +193,12 @@ signals:
     void settled();
     void detailsRead(const PackageDetails &details, PackageMarks::State state);
     void progressChanged();
+    // The sections of the list, or how many libraries it leaves out, may have changed.
+    void sectionsChanged();
+    // The package lists may have been updated (or found missing).
+    void listsAgeChanged();
+    // The sections have been read from the tool (readSectionsFromTool()).
+    void sectionsRead();
 
 private:
     // What a list run is read for: the pane shows its output and is emptied after it (the
@@ -166,6 +212,9 @@ private:
     void finishProbe(std::unique_ptr<PackageTool> tool);
     void startList(ListPurpose purpose);
     void reload(ListPurpose purpose);
+    // The trial of a command on NAMES, which the pane and the question call NAMED.
+    void beginTrial(PackageTool::Operation operation, const QStringList &names,
+                    const QString &named);
     void startTrial(const QStringList &names, bool all, const QList<PackageUpgrade> &known);
 
     void runFinished(int exitCode, QProcess::ExitStatus exitStatus);
@@ -195,6 +244,14 @@ private:
     // The list of the mode is gone (failed, crashed, stopped): it shows no package, and says
     // why, and no command is offered for packages that are not there.
     void listLost();
+    // The sections of the list just read, from the tool's files where they have changed.
+    void readSections(const std::shared_ptr<const PackageLines> &lines);
+    // Writes the command that has just ended into the history: its outcome (one of
+    // HistoryRecord's words) and the box that tells it; the pane says once if it cannot.
+    void record(const QString &command, const QString &outcome, const BoxWords &words);
+    void recordOperation(const QString &outcome, const BoxWords &words);
+    // The box of a failed install, with a word on lists that are old when a download failed.
+    BoxWords withListsHint(BoxWords words, const OperationVerdict &verdict) const;
 
     RunHost &m_host;
     ToolRun ipkgProcess;
@@ -224,4 +281,11 @@ private:
     // A close request came during a package operation; the box that asks to wait is open.
     bool m_quitRequested = false;
     bool m_asking = false;
+
+    SectionIndex m_sectionIndex;
+    SectionFilter m_sections;
+    // What the trial said the command changes, for its record.
+    QStringList m_trialPackages;
+    // The pane has said that the history cannot be written.
+    bool m_historyFailureTold = false;
 };

@@ -160,3 +160,10 @@ BoxWords RunWords::sourceNotChanged(const QString &file, const QString &reason)
                                              "The list shows the file as it is.")
                                   .arg(file, reason));
 }
+
+QString RunWords::historyNotWritten(const QString &file, const QString &reason)
+{
+    return QStringLiteral("The history of commands cannot be written to %1 (%2); commands go on "
+                          "without it.")
+        .arg(file, reason);
+}

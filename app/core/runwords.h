@@ -36,6 +36,9 @@ public:
     static constexpr int updateButton = 0;
     static BoxWords sourceNotChanged(const QString &file, const QString &reason);
 
+    // The pane's line when the history of commands cannot be written.
+    static QString historyNotWritten(const QString &file, const QString &reason);
+
 private:
     static BoxWords processErrorWords(QProcess::ProcessError error);
 };

@@ -37,3 +37,15 @@ QStringList ToolPhrases::nothingChangedLines(const QStringList &lines)
     }
     return found;
 }
+
+bool ToolPhrases::saysDownloadFailed(const QStringList &lines)
+{
+    static const QRegularExpression download(
+        QStringLiteral("failed to download|download\\w*:|wget returned"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : lines) {
+        if (download.match(line).hasMatch())
+            return true;
+    }
+    return false;
+}

@@ -13,4 +13,7 @@ public:
     static QStringList refusalLines(const QStringList &lines);
     // "No packages removed.", "... is up to date.", "Nothing to be done".
     static QStringList nothingChangedLines(const QStringList &lines);
+    // Whether any of a failure's lines says that a package could not be downloaded:
+    // "Failed to download ...", opkg's " * opkg_download_file: ...: No such file.".
+    static bool saysDownloadFailed(const QStringList &lines);
 };

@@ -31,6 +31,12 @@ void ListPager::setActive(bool on)
     update();
 }
 
+void ListPager::setWarning(const QString &warning)
+{
+    m_warning = warning;
+    update();
+}
+
 void ListPager::setNote(const QString &note)
 {
     m_note = note;
@@ -124,6 +130,8 @@ void ListPager::update()
     m_bar->setLeftArrowBtnEnable(m_active && moves && scrollBar->value() > 0);
     m_bar->setRightArrowBtnEnable(m_active && moves && scrollBar->value() < scrollBar->maximum());
     QStringList label;
+    if (!m_warning.isEmpty())
+        label << m_warning;
     if (moves)
         label << tr("Page %1 of %2").arg(currentPage()).arg(pages);
     if (!m_note.isEmpty())

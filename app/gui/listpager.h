@@ -25,6 +25,9 @@ public:
     // A text that the label shows beside the page ("2 upgrades available"), or alone on a
     // list of one page; none when empty.
     void setNote(const QString &note);
+    // A text that comes first in the label, before the page ("The package lists are 45 days
+    // old: tap Update."); none when empty.
+    void setWarning(const QString &warning);
 
     void pageUp();
     void pageDown();
@@ -46,5 +49,6 @@ private:
     QuilletToolBar::BottomBarWidget *m_bar;
     bool m_active = false;
     QString m_note;
+    QString m_warning;
     QTimer m_update;
 };

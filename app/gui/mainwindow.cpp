@@ -5,6 +5,7 @@
 #include "kineticscroller.h"
 #include "listpager.h"
 #include "messageboxstyler.h"
+#include "morecommands.h"
 #include "outputpane.h"
 #include "packagedetailssheet.h"
 #include "qcopchannel.h"
@@ -64,9 +65,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
 
     createToolbar();
     listPager = new ListPager(ui->listWidget_main, bottomBar);
-    runProgress = new RunProgressBar(ui->centralWidget);
-    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->plainTextEdit_output),
-                                     runProgress);
+    // What a run that changes something is doing, above the pane while it runs.
+    RunProgressBar::follow(sequence, ui->verticalLayout, ui->plainTextEdit_output);
+    moreCommands = new MoreCommands(this, sequence, bottomBar, ui->listWidget_main,
+                                    ui->verticalLayout, ui->plainTextEdit_output);
 
     QCopChannel::send(QStringLiteral("statusbar"), QStringLiteral("wifi/on"));
     QCopChannel::flush();
@@ -78,7 +80,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
     connect(&sequence, &RunSequence::controlsChanged, this, &MainWindow::showControls);
     connect(&sequence, &RunSequence::paneCleared, ui->plainTextEdit_output, &QPlainTextEdit::clear);
     connect(&sequence, &RunSequence::paneText, this, &MainWindow::ipkgOutput);
-    connect(&sequence, &RunSequence::paneLine, this, &MainWindow::appendPaneLine);
+    connect(&sequence, &RunSequence::paneLine, this, [this](const QString &line) {
+        OutputPane::appendLine(ui->plainTextEdit_output, line);
+    });
     connect(&sequence, &RunSequence::listChanged, this,
             [this] { lineEditSearch_text_changed(QString()); });
     connect(&sequence, &RunSequence::sourcesChanged, this, &MainWindow::showSourcesList);
@@ -91,8 +95,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui_MainWin
             ui->radioButton_show_repositories->setFocus(Qt::OtherFocusReason);
     });
     connect(&sequence, &RunSequence::detailsRead, this, &MainWindow::showDetails);
-    connect(&sequence, &RunSequence::progressChanged, this,
-            [this] { runProgress->showProgress(sequence.progress()); });
+    connect(&sequence, &RunSequence::listsAgeChanged, this,
+            [this] { listPager->setWarning(sequence.listsAge().warning()); });
 
     connect(ui->listWidget_main, &PackageListView::sourceTicked, this,
             &MainWindow::listWidget_main_sourceTicked);
@@ -181,6 +185,8 @@ void MainWindow::showControls()
     // a run.
     listPager->setActive(controls.modes);
     ui->listWidget_main->setSourcesCheckable(controls.modes);
+    if (moreCommands)
+        moreCommands->showSectionBar();
 }
 
 void MainWindow::clicktoolbarButton(int keynum)
@@ -200,6 +206,8 @@ void MainWindow::clicktoolbarButton(int keynum)
     default:
         break;
     }
+    if (moreCommands->takeCommand(keynum))
+        return;
     sequence.beginCommand();
     switch (keynum) {
     case Command::Quit:
@@ -283,11 +291,6 @@ void MainWindow::ipkgOutput(const QString &text, bool startsLine)
     OutputPane::appendText(ui->plainTextEdit_output, text, startsLine);
 }
 
-void MainWindow::appendPaneLine(const QString &line)
-{
-    OutputPane::appendLine(ui->plainTextEdit_output, line);
-}
-
 // ---- Lists and search ----
 
 void MainWindow::radioButton_show_all_toggled(bool checked)
@@ -307,6 +310,7 @@ void MainWindow::showSourcesList()
     const QString text = ui->lineEdit_search->text();
     ui->listWidget_main->setEmptyText(sequence.emptyListText(text));
     ui->listWidget_main->setSourceEntries(sequence.sourcesMatching(text), true);
+    moreCommands->showSectionBar();
 }
 
 void MainWindow::listWidget_main_sourceTicked(int row, bool enabled)
@@ -323,15 +327,16 @@ void MainWindow::lineEditSearch_text_changed(QString)
     // sources mode, the sources.
     const QString text = ui->lineEdit_search->text();
     PackageListView *list = ui->listWidget_main;
-    list->setEmptyText(sequence.emptyListText(text));
     if (sequence.mode() == RunSequence::Mode::Sources) {
+        list->setEmptyText(sequence.emptyListText(text));
         list->setSourceEntries(sequence.sourcesMatching(text));
     } else {
-        PackageFilter &filter = sequence.filter();
-        QList<int> rows = filter.matchingRows(text);
-        list->setPackageRows(filter.lines(), std::move(rows), filter.widestMatch(),
-                             filter.widestMatchWidth());
+        RunSequence::ShownRows shown = sequence.packageRows(text);
+        list->setEmptyText(shown.emptyText);
+        list->setPackageRows(sequence.filter().lines(), std::move(shown.rows), shown.widest,
+                             shown.widestWidth);
     }
+    moreCommands->showSectionBar();
     ui->lineEdit_search->setFocus(Qt::OtherFocusReason);
 }
 
@@ -387,4 +392,9 @@ void MainWindow::showDetails(const PackageDetails &details, PackageMarks::State 
     if (sheet.choice() != PackageDetailsSheet::Choice::Close && isVisible() &&
         !sequence.isRunning())
         clicktoolbarButton(command[int(sheet.choice())]);
+}
+
+QStringList MainWindow::paneLines() const
+{
+    return ui->plainTextEdit_output->toPlainText().split(QLatin1Char('\n'));
 }

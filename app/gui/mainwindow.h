@@ -5,8 +5,8 @@
 #include <QMainWindow>
 
 class ListPager;
-class RunProgressBar;
 class QCopChannel;
+class MoreCommands;
 namespace QuilletToolBar {
 class BottomBarWidget;
 }
@@ -52,6 +52,7 @@ private:
     int showBox(const BoxWords &words) override;
     bool isOpen() const override { return isVisible(); }
     void closeWindow() override { close(); }
+    QStringList paneLines() const override;
 
     void notifyLauncherShowed();
     void renewTitleInfo(QString title);
@@ -60,7 +61,6 @@ private:
     void showControls();
     void setSpacerHeight(int height);
     void showSourcesList();
-    void appendPaneLine(const QString &line);
     // The details sheet of the package in a row, read from the tool while nothing else runs.
     void readDetails(int row);
     void showDetails(const PackageDetails &details, PackageMarks::State state);
@@ -71,8 +71,8 @@ private:
     QCopChannel *keyboardChannel;
     QuilletToolBar::BottomBarWidget *bottomBar;
     ListPager *listPager = nullptr;
-    // What a run that changes something is doing, above the pane while it runs.
-    RunProgressBar *runProgress = nullptr;
+    // The sections, the history, a package file: the commands beyond the bar's five.
+    MoreCommands *moreCommands = nullptr;
     // The one child process and the order of its runs.
     RunSequence sequence{*this};
 };

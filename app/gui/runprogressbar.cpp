@@ -1,4 +1,5 @@
 #include "runprogressbar.h"
+#include "runsequence.h"
 
 #include "runprogress.h"
 
@@ -14,6 +15,16 @@ const int textPointSize = 18;
 const int barHeight = 14;
 
 } // namespace
+
+RunProgressBar *RunProgressBar::follow(const RunSequence &sequence, QVBoxLayout *layout,
+                                       QWidget *above)
+{
+    auto *progress = new RunProgressBar(above->parentWidget());
+    layout->insertWidget(layout->indexOf(above), progress);
+    connect(&sequence, &RunSequence::progressChanged, progress,
+            [progress, &sequence] { progress->showProgress(sequence.progress()); });
+    return progress;
+}
 
 RunProgressBar::RunProgressBar(QWidget *parent)
     : QWidget(parent), m_label(new QLabel(this)), m_bar(new QProgressBar(this))

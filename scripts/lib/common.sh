@@ -4,9 +4,10 @@ CRATEMAN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # What building and testing needs; the demo adds its display packages. The tests that look at
 # painted captions draw with the default font, so its package is named rather than left to
-# whichever font Debian's fontconfig happens to pull in.
-CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev dbus-daemon binutils tar gzip coreutils
-    fonts-dejavu-core)
+# whichever font Debian's fontconfig happens to pull in. zlib's headers are for reading the
+# control part of a package file (Qt Core is built on the same library).
+CRATEMAN_BUILD_PACKAGES=(cmake g++ ninja-build qt6-base-dev zlib1g-dev dbus-daemon binutils tar
+    gzip coreutils fonts-dejavu-core)
 
 # What the benchmark adds: an X server to show the windows on, the X test extension's headers
 # through which it types and taps from outside, and the accessibility bus that a screen reader

@@ -271,6 +271,8 @@ void tst_EndToEnd::eachDialect()
     app.start();
     QVERIFY(settled(app));
     QCOMPARE(app.pane()->toPlainText(), dialect.toolLine + "\n");
+    // Every package the tool lists, the libraries too.
+    QVERIFY(app.showLibraries());
     QVERIFY(app.listTexts().size() > 300);
     QCOMPARE(app.listTexts(), toolLines(app.sandbox, {"list"}));
     QVERIFY(app.boxes.boxes().isEmpty());
@@ -361,6 +363,7 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     QVERIFY(makeSandbox(app.sandbox));
     app.start();
     QVERIFY(settled(app));
+    QVERIFY(app.showLibraries());
     QVERIFY(app.list()->count() > 300);
     QCOMPARE(app.commandsEnabled(), allPackagesCommands);
     // The stand-in is judged by the rules of the tool it names, or by the most cautious ones
@@ -428,6 +431,7 @@ void tst_EndToEnd::bootstrapInstallsTheTool()
     app.boxes.clear();
     app.start();
     QVERIFY(settled(app));
+    QVERIFY(app.showLibraries());
     QVERIFY(app.list()->count() > 300);
     QVERIFY(app.boxes.boxes().isEmpty());
 }

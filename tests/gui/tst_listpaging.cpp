@@ -182,7 +182,9 @@ void tst_ListPaging::labelAndArrowsFollowTheShownList()
         QTRY_VERIFY(paging.label->text().startsWith("Page 2 of "));
         QCOMPARE(paging.arrowStates()[0], true);
     } else {
-        QTRY_COMPARE(paging.label->text(), QString());
+        // A tool that lists nothing and keeps no lists has none yet, and the label says so.
+        QTRY_COMPARE(paging.label->text(),
+                     count == 0 ? QStringLiteral("No package lists yet: tap Update.") : QString());
         QCOMPARE(paging.arrowStates(), (QList<bool>{false, false}));
     }
 }

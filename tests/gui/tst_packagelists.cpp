@@ -145,8 +145,12 @@ void tst_PackageLists::listIsEveryLineBeforeLastCompletionLine()
     QVERIFY(app.feedPieces(pieces));
     QTRY_COMPARE(app.radiosEnabled(), allEnabled);
     QCOMPARE(app.listTexts(), expected);
-    // A loaded list leaves only the line on which tool was found in the pane.
-    QCOMPARE(app.pane()->toPlainText(), AppFixture::classicToolPane());
+    // A loaded list leaves only the line on which tool was found in the pane; an empty one,
+    // from a tool that keeps no lists, says first that there are none.
+    QCOMPARE(
+        app.pane()->toPlainText(),
+        (expected.isEmpty() ? QStringLiteral("No package lists yet: tap Update.\n") : QString()) +
+            AppFixture::classicToolPane());
     QVERIFY(app.search()->hasFocus());
     QVERIFY(app.boxes.boxes().isEmpty());
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
@@ -658,6 +662,7 @@ void tst_PackageLists::everyRowOfTheDemoFeedCanBeReadWhole()
              0);
     app.start();
     QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+    QVERIFY(app.showLibraries());
     QVERIFY(app.list()->count() > 300);
     verifyEveryRowWhole(app.list());
 

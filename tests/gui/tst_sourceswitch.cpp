@@ -611,9 +611,10 @@ void tst_SourceSwitch::demoTestingSourceSwitchedOnAndUpdated()
     QVERIFY2(updated.hasMatch(), qPrintable(app.pane()->toPlainText()));
     QCOMPARE(app.boxes.titles(), QStringList{"Sources Changed"});
 
-    // The tool now offers what the source holds.
+    // The tool now offers what the source holds, the libraries among it.
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app.radiosEnabled(), allEnabled, 20000);
+    QVERIFY(app.showLibraries());
     QCOMPARE(app.list()->count(), updated.captured(1).toInt());
     QVERIFY(!app.listTexts().filter(QRegularExpression("^nano - 8\\.0-r0 - ")).isEmpty());
 }

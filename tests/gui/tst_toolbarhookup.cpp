@@ -440,7 +440,7 @@ void tst_ToolbarHookup::functionKeysGiveCommands_data()
     QTest::addRow("F3 on the disabled Remove does nothing") << false << Qt::Key_F3 << QString();
     QTest::addRow("F5 on the disabled Upgrade does nothing") << false << Qt::Key_F5 << QString();
     QTest::addRow("F6 reads the selected package's details") << true << Qt::Key_F6 << "info\talpha";
-    QTest::addRow("F7 does nothing") << true << Qt::Key_F7 << QString();
+    QTest::addRow("F11 does nothing") << true << Qt::Key_F11 << QString();
 }
 
 void tst_ToolbarHookup::functionKeysGiveCommands()

@@ -2,6 +2,7 @@
 
 #include "custombutton.h"
 
+#include <QPushButton>
 #include <QtTest>
 #include <algorithm>
 
@@ -33,6 +34,15 @@ QList<bool> AppFixture::radiosEnabled() const
     return {radio("radioButton_show_all")->isEnabled(),
             radio("radioButton_show_installed")->isEnabled(),
             radio("radioButton_show_repositories")->isEnabled()};
+}
+
+bool AppFixture::showLibraries()
+{
+    auto *button = window->findChild<QPushButton *>(QStringLiteral("pushButton_libraries"));
+    if (!button || !button->isVisible() || !button->text().startsWith("Libraries are hidden"))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return button->text().startsWith("Libraries are shown");
 }
 
 void AppFixture::invoke(const char *slot)

@@ -71,6 +71,10 @@ public:
     // bytes). False when a piece never showed.
     bool feedPieces(const QStringList &pieces);
 
+    // Taps the line above the list that says the libraries are hidden, so that the list of
+    // all shows every package the tool lists; false when it does not say so.
+    bool showLibraries();
+
     // Calls one of the window's slots by name.
     void invoke(const char *slot);
     // The same after disabling the mode buttons, as a command from the toolbar does.

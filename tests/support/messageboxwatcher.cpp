@@ -73,6 +73,10 @@ void MessageBoxWatcher::answerDialog(QDialog *dialog)
                     QStringList(), dialog->size()});
     if (m_onBox)
         m_onBox(m_boxes.last());
+    if (m_onDialog) {
+        m_onDialog(dialog);
+        return;
+    }
     if (answer)
         answer->click();
     else

@@ -36,6 +36,10 @@ public:
 
     // Runs as each box is seen, before it is answered.
     void onBox(std::function<void(const Box &)> callback) { m_onBox = std::move(callback); }
+    // Modal dialogs that are no message box go to this instead of being answered: it takes
+    // its taps itself and closes the dialog, or leaves it open for the test. None: they are
+    // answered as said above.
+    void onDialog(std::function<void(QDialog *)> callback) { m_onDialog = std::move(callback); }
 
     // Boxes that have a button with this text get it pressed instead of Ok.
     void setAnswer(const QString &buttonText) { m_answer = buttonText; }
@@ -54,6 +58,7 @@ private:
     QTimer m_timer;
     QList<Box> m_boxes;
     std::function<void(const Box &)> m_onBox;
+    std::function<void(QDialog *)> m_onDialog;
     QString m_answer;
     QStringList m_defaultAnswers;
 };

@@ -148,6 +148,8 @@ private slots:
     void pageLabelTexts();
     void labelTextStandsAsGiven_data();
     void labelTextStandsAsGiven();
+    void heldCaptionButtonOpensNothingByItself_data();
+    void heldCaptionButtonOpensNothingByItself();
     void setStringListRules_data();
     void setStringListRules();
     void setStringListDoesNotRedraw();
@@ -482,6 +484,55 @@ void tst_BottomBarWidget::labelTextStandsAsGiven()
     if (countLast)
         host.bar->setCurPageCount(7);
     QCOMPARE(host.pageLabel()->text(), text);
+}
+
+void tst_BottomBarWidget::heldCaptionButtonOpensNothingByItself_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("byKey");
+
+    QTest::addRow("the pen on button 0") << 0 << false;
+    QTest::addRow("the pen on button 3") << 3 << false;
+    QTest::addRow("F5 held") << 4 << true;
+}
+
+void tst_BottomBarWidget::heldCaptionButtonOpensNothingByItself()
+{
+    QFETCH(int, index);
+    QFETCH(bool, byKey);
+
+    LongPressButton::setLongPressTimeForTesting(150);
+    const auto restore = qScopeGuard([] { LongPressButton::setLongPressTimeForTesting(0); });
+    Host host;
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    host.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&host.window));
+    QSignalSpy held(host.bar, &BottomBarWidget::captionHeld);
+    CustomButton *button = host.button(index);
+    const Qt::Key key = Qt::Key(Qt::Key_F1 + index);
+    if (byKey)
+        QTest::keyPress(&host.window, key);
+    else
+        QTest::mousePress(button, Qt::LeftButton, {}, captionTap);
+    QTRY_COMPARE(held.size(), 1);
+    QCOMPARE(held.first().first().toInt(), index);
+    QVERIFY(!button->isDown());
+    if (byKey)
+        QTest::keyRelease(&host.window, key);
+    else
+        QTest::mouseRelease(button, Qt::LeftButton, {}, captionTap);
+    QCoreApplication::processEvents();
+    QCOMPARE(host.commands, QList<int>());
+
+    // A tap is a tap again, and gives its command alone.
+    host.tapCaption(index);
+    QCOMPARE(host.commands, QList<int>{index});
+    QCOMPARE(held.size(), 1);
+    // A press on the strip above the face is no press at all, however long.
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(10, 5));
+    QVERIFY(!held.wait(300));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(held.size(), 1);
 }
 
 void tst_BottomBarWidget::setStringListRules_data()

@@ -53,6 +53,8 @@ class tst_CustomRadioButton : public QObject
 
 private slots:
     void pressShowsHighlightUntilRelease();
+    void captionTooWideIsDrawnSmaller_data();
+    void captionTooWideIsDrawnSmaller();
     void slidingOffKeepsHighlightUntilPenLifts();
     void captionColourFollowsEnabledState_data();
     void captionColourFollowsEnabledState();
@@ -217,6 +219,33 @@ void tst_CustomRadioButton::pressPlaysSoundOnlyWhenEnabled()
     QCOMPARE(tap.messagesOn(QStringLiteral("quilletserver")), sounds);
     for (const WireTap::Message &message : tap.heard)
         QVERIFY(message.data.isEmpty());
+}
+
+void tst_CustomRadioButton::captionTooWideIsDrawnSmaller_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("smaller");
+
+    QTest::addRow("a short word keeps the size") << "Close" << false;
+    QTest::addRow("a long word is drawn smaller") << "Installations" << true;
+    QTest::addRow("two short lines keep the size") << "Back\nOut" << false;
+    QTest::addRow("two lines, one too long") << "Show\nLibrariesAndMore" << true;
+}
+
+void tst_CustomRadioButton::captionTooWideIsDrawnSmaller()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, smaller);
+
+    Host host;
+    host.entry->setText(text);
+    const QFont font = host.entry->captionFont();
+    QCOMPARE(font.pointSize() < 20, smaller);
+    QVERIFY(font.pointSize() >= 11);
+    if (font.pointSize() > 11) {
+        for (const QString &line : text.split('\n'))
+            QVERIFY(QFontMetrics(font).horizontalAdvance(line) <= host.entry->width());
+    }
 }
 
 QTEST_MAIN(tst_CustomRadioButton)
