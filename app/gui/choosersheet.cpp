@@ -1,4 +1,5 @@
 #include "choosersheet.h"
+#include "sheetgeometry.h"
 
 #include "messageboxstyler.h"
 #include "widescrollbarstyle.h"
@@ -16,12 +17,7 @@ ChooserSheet::ChooserSheet(const QString &title, const QString &heading, const Q
     setObjectName(QStringLiteral("ChooserSheet"));
     setWindowTitle(title);
     setFont(font);
-    if (parent) {
-        const QSize window = parent->window()->size();
-        resize(window.width() * 9 / 10, window.height() * 3 / 4);
-    } else {
-        resize(690, 740);
-    }
+    SheetGeometry::fitTo(this, parent);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(heading, this);
     label->setObjectName(QStringLiteral("label_heading"));

@@ -1,4 +1,5 @@
 #include "historysheet.h"
+#include "sheetgeometry.h"
 
 #include "choosersheet.h"
 #include "messageboxstyler.h"
@@ -41,12 +42,7 @@ HistorySheet::HistorySheet(const QList<HistoryRecord> &records, const QDateTime 
     setObjectName(QStringLiteral("HistorySheet"));
     setWindowTitle(tr("History"));
     setFont(font);
-    if (parent) {
-        const QSize window = parent->window()->size();
-        resize(window.width() * 9 / 10, window.height() * 3 / 4);
-    } else {
-        resize(690, 740);
-    }
+    SheetGeometry::fitTo(this, parent);
     auto *layout = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages, 1);

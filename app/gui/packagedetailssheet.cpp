@@ -1,4 +1,5 @@
 #include "packagedetailssheet.h"
+#include "sheetgeometry.h"
 
 #include "messageboxstyler.h"
 
@@ -30,12 +31,7 @@ PackageDetailsSheet::PackageDetailsSheet(const PackageDetails &details, PackageM
     setObjectName(QStringLiteral("PackageDetailsSheet"));
     setWindowTitle(details.name());
     setFont(font);
-    if (parent) {
-        const QSize window = parent->window()->size();
-        resize(window.width() * 9 / 10, window.height() * 3 / 4);
-    } else {
-        resize(690, 740);
-    }
+    SheetGeometry::fitTo(this, parent);
 
     auto *layout = new QVBoxLayout(this);
     auto *scrollArea = new QScrollArea(this);
