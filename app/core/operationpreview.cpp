@@ -10,6 +10,7 @@ void OperationPreview::begin(PackageTool::Operation operation, const QStringList
     m_all = all;
     m_known = known;
     m_shownName.clear();
+    m_knownSizes.clear();
 }
 
 QStringList OperationPreview::arguments(const PackageTool &tool) const
@@ -71,15 +72,15 @@ QString OperationPreview::refusedLine(const CommandPreview &trial)
     return trial.refusalText() + QStringLiteral(" Nothing was changed.");
 }
 
-RoomCheck OperationPreview::room(const CommandPreview &trial, const PackageTool &tool)
+RoomCheck OperationPreview::room(const CommandPreview &trial, const PackageTool &tool) const
 {
     if (trial.toInstall().isEmpty() && trial.upgrades().isEmpty())
         return RoomCheck();
     return RoomCheck::ofPlan(trial.toInstall(), trial.upgrades(), tool.packageListFiles(),
-                             tool.statusFile());
+                             tool.statusFile(), m_knownSizes);
 }
 
-void OperationPreview::complete(CommandPreview &trial, const PackageTool &tool)
+void OperationPreview::complete(CommandPreview &trial, const PackageTool &tool) const
 {
     if (trial.refusal().reason() == TrialRefusal::Reason::Dependents) {
         trial.setDependents(InstalledDependents::of(tool.statusFile(), trial.refusal().package()));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "commandpreview.h"
+#include "packagesizes.h"
 #include "packagetool.h"
 #include "packageupgrade.h"
 #include "tooloutput.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,12 @@ public:
     // The question names NAME instead of the names given to the tool: a package file's
     // package rather than its path. Called after begin(), which forgets it.
     void setShownName(const QString &name) { m_shownName = name; }
+    // The sizes of a package that no list holds (a package file's), for the room it needs.
+    // Called after begin(), which forgets them.
+    void setSizesOf(const QString &name, const PackageSizes::Sizes &sizes)
+    {
+        m_knownSizes.insert(name, sizes);
+    }
 
     PackageTool::Operation operation() const { return m_operation; }
     QStringList names() const { return m_names; }
@@ -53,11 +61,11 @@ public:
 
     // The room that the trial's changes need beside what is free in /opt, from the tool's
     // package lists; none for a remove, or for a trial that names nothing to install.
-    static RoomCheck room(const CommandPreview &trial, const PackageTool &tool);
+    RoomCheck room(const CommandPreview &trial, const PackageTool &tool) const;
     // What the trial's lines leave out, from the tool's own files: the room an install or
     // upgrade needs (a change that does not fit is refused), and the installed packages that
     // depend on a package whose removal is refused where the tool does not name them.
-    static void complete(CommandPreview &trial, const PackageTool &tool);
+    void complete(CommandPreview &trial, const PackageTool &tool) const;
 
 private:
     PackageTool::Operation m_operation = PackageTool::Operation::Install;
@@ -65,4 +73,5 @@ private:
     bool m_all = false;
     QList<PackageUpgrade> m_known;
     QString m_shownName;
+    QHash<QString, PackageSizes::Sizes> m_knownSizes;
 };

@@ -344,6 +344,13 @@ void PackageFile::readControl(const QByteArray &control)
             continue;
         const QByteArray key = line.left(colon).trimmed().toLower();
         const QString value = printable(QByteArrayView(line).sliced(colon + 1));
+        if (key == "installed-size" && m_installedBytes < 0) {
+            // In KiB, as the package lists give it; a number too large to be one is ignored.
+            bool ok = false;
+            const qint64 kib = QByteArrayView(line).sliced(colon + 1).trimmed().toLongLong(&ok);
+            if (ok && kib >= 0 && kib < (qint64(1) << 40))
+                m_installedBytes = kib * 1024;
+        }
         field = key == "package"        ? &m_name
                 : key == "version"      ? &m_version
                 : key == "architecture" ? &m_architecture

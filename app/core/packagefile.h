@@ -30,6 +30,8 @@ public:
     QString path() const { return m_path; }
     QString fileName() const;
     qint64 size() const { return m_size; }
+    // The control part's Installed-Size in bytes, -1 where it gives none.
+    qint64 installedBytes() const { return m_installedBytes; }
     Problem problem() const { return m_problem; }
     bool isPackage() const { return m_problem == Problem::None; }
     // Why the file is no package, in words for the user.
@@ -61,6 +63,7 @@ private:
 
     QString m_path;
     qint64 m_size = -1;
+    qint64 m_installedBytes = -1;
     Problem m_problem = Problem::None;
     QString m_problemText;
     QString m_name;

@@ -33,7 +33,8 @@ RoomCheck::RoomCheck(const QList<Package> &packages, qint64 freeBytes)
 }
 
 RoomCheck RoomCheck::ofPlan(const QStringList &installs, const QList<PackageUpgrade> &upgrades,
-                            const QStringList &listFiles, const QString &statusFile)
+                            const QStringList &listFiles, const QString &statusFile,
+                            const QHash<QString, PackageSizes::Sizes> &known)
 {
     QStringList names = installs;
     QStringList upgraded;
@@ -51,7 +52,7 @@ RoomCheck RoomCheck::ofPlan(const QStringList &installs, const QList<PackageUpgr
     for (const QString &name : std::as_const(names)) {
         Package package;
         package.name = name;
-        const PackageSizes::Sizes sizes = available.value(name);
+        const PackageSizes::Sizes sizes = available.value(name, known.value(name));
         package.installedBytes = sizes.installedBytes;
         package.downloadBytes = sizes.downloadBytes;
         // What an upgrade replaces goes; a replaced size that is not known counts for nothing,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "packagesizes.h"
 #include "packageupgrade.h"
 
 #include <QList>
@@ -29,8 +30,10 @@ public:
     // The packages that an install or upgrade brings (INSTALLS and UPGRADES, by name), their
     // sizes read from the tool's package lists and its status file, beside the room free in
     // the optional software area (DevicePaths::opt()).
+    // KNOWN are the sizes of packages that no list holds, as a package file's.
     static RoomCheck ofPlan(const QStringList &installs, const QList<PackageUpgrade> &upgrades,
-                            const QStringList &listFiles, const QString &statusFile);
+                            const QStringList &listFiles, const QString &statusFile,
+                            const QHash<QString, PackageSizes::Sizes> &known = {});
 
     bool isEmpty() const { return m_packages == 0; }
     // In bytes; the need may be 0 or less for an upgrade to smaller versions.

@@ -788,6 +788,9 @@ void RunSequence::installFile(const QString &path)
         return;
     }
     beginTrial(PackageTool::Operation::Install, {file.path()}, file.name());
+    // No list holds the file's package: the room it needs is its control part's, or at least
+    // the file's own size.
+    preview.setSizesOf(file.name(), {file.version(), file.installedBytes(), file.size()});
 }
 
 void RunSequence::upgradableFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -823,7 +826,7 @@ void RunSequence::trialFinished(int exitCode, QProcess::ExitStatus exitStatus)
     CommandPreview trial = preview.read(runOutput(exitCode), exitStatus == QProcess::CrashExit);
     // What an install or upgrade needs of the room in /opt (one that does not fit is refused),
     // and who depends on a package whose removal is refused, from the tool's own files.
-    OperationPreview::complete(trial, *packageTool);
+    preview.complete(trial, *packageTool);
     const OperationPreview::Answer answer =
         OperationPreview::answer(trial, m_host.showBox(trial.question()));
     m_trialPackages = trial.toInstall() + trial.toRemove();

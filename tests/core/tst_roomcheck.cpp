@@ -147,6 +147,13 @@ void tst_RoomCheck::planFromTheToolsFiles_data()
         << "Needs about 624 KB, but only 100 KB is free in /opt.";
     QTest::addRow("nothing to install")
         << QStringList() << QList<PackageUpgrade>() << 120 * mib << "";
+    // A package file: no list holds it, its own control part or size tells.
+    QTest::addRow("a package file with its installed size")
+        << QStringList{"sketchpad"} << QList<PackageUpgrade>() << 120 * mib
+        << "Needs about 2.0 MB; 120 MB free.";
+    QTest::addRow("a package file and a dependency from the lists, too big")
+        << QStringList{"sketchpad", "aria2"} << QList<PackageUpgrade>() << 1 * mib
+        << "Needs about 4.3 MB, but only 1.0 MB is free in /opt.";
 }
 
 // The sandbox's /opt, its free room given by the seam.
@@ -163,8 +170,10 @@ void tst_RoomCheck::planFromTheToolsFiles()
     QVERIFY(write(db + "/lists/testing", testingList));
     QVERIFY(write(db + "/status", status));
     RoomCheck::setFreeSpaceForTesting(free);
-    const RoomCheck room = RoomCheck::ofPlan(
-        installs, upgrades, {db + "/lists/main", db + "/lists/testing"}, db + "/status");
+    const QHash<QString, PackageSizes::Sizes> packageFile{{"sketchpad", {"1.2-1", 2 * mib, 944}}};
+    const RoomCheck room =
+        RoomCheck::ofPlan(installs, upgrades, {db + "/lists/main", db + "/lists/testing"},
+                          db + "/status", packageFile);
     QCOMPARE(room.isEmpty(), installs.isEmpty() && upgrades.isEmpty());
     QTEST(room.text(), "text");
 }

@@ -200,9 +200,12 @@ void tst_PackageFiles::fileInstalledThroughTrialAndQuestion()
     Chooser chooser;
     answerChooser(app, chooser, "hello 1.0-1");
     QStringList questions;
-    app.boxes.onBox([&questions](const MessageBoxWatcher::Box &box) {
-        if (box.title == "Install Package")
+    QStringList rooms;
+    app.boxes.onBox([&questions, &rooms](const MessageBoxWatcher::Box &box) {
+        if (box.title == "Install Package") {
             questions << box.text;
+            rooms << box.informativeText;
+        }
     });
     app.boxes.setAnswer("Install");
     app.key(Qt::Key_F10);
@@ -219,6 +222,11 @@ void tst_PackageFiles::fileInstalledThroughTrialAndQuestion()
              QStringList({"Install a package file\u2026", "Install Package", "Ipkg Completed!"}));
     // The question names the package the file holds.
     QCOMPARE(questions, QStringList{"Install hello?"});
+    // No list holds it: the room it needs is at least the file's own size.
+    QCOMPARE(rooms.size(), 1);
+    QVERIFY2(rooms.first().contains(
+                 QRegularExpression("Needs at least \\d+(\\.\\d)? [KM]?B; .* free\\.")),
+             qPrintable(rooms.first()));
     // The install's own words stay in the pane, and the history has it.
     QVERIFY2(app.pane()->toPlainText().contains("Installing hello (1.0-1) to root...\n"
                                                 "Configuring hello\nSuccessfully terminated."),
