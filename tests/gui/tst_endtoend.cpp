@@ -19,27 +19,6 @@ bool makeSandbox(const Sandbox &sandbox, const QStringList &options = {})
                                  QStringList{"--feed", DEMO_FEED, sandbox.root()}) == 0;
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return app.radiosEnabled() == QList<bool>{true, true, true};
-        },
-        20000);
-}
-
-// Selects the entry of the named package; false when the list has none.
-bool select(AppFixture &app, const QString &name)
-{
-    for (int row = 0; row < app.list()->count(); ++row) {
-        if (app.list()->entryText(row).startsWith(name + " - ")) {
-            app.list()->setCurrentRow(row);
-            return true;
-        }
-    }
-    return false;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -269,7 +248,7 @@ void tst_EndToEnd::eachDialect()
 
     // The tool is recognised, named in the pane, and lists what it has.
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.pane()->toPlainText(), dialect.toolLine + "\n");
     // Every package the tool lists, the libraries too.
     QVERIFY(app.showLibraries());
@@ -282,7 +261,7 @@ void tst_EndToEnd::eachDialect()
         app.key(Qt::Key_F4);
         QTRY_VERIFY_WITH_TIMEOUT(app.pane()->toPlainText().contains("\n\nPackage lists updated: "),
                                  20000);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QVERIFY(app.boxes.boxes().isEmpty());
         QCOMPARE(app.listTexts(), toolLines(app.sandbox, {"list"}));
         QVERIFY2(app.pane()->toPlainText().endsWith(
@@ -292,7 +271,7 @@ void tst_EndToEnd::eachDialect()
     }
     if (installedMode) {
         QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QCOMPARE(app.listTexts(), toolLines(app.sandbox, {"list_installed"}));
     }
     if (before == Before::HtopRemovedDirectly) {
@@ -302,7 +281,7 @@ void tst_EndToEnd::eachDialect()
 
     if (key != 0) {
         if (!entry.isEmpty())
-            QVERIFY(select(app, entry));
+            QVERIFY(app.selectPackage(entry));
         QCOMPARE(app.list()->selectionModel()->hasSelection(), !entry.isEmpty());
         QString paneAtBox;
         app.boxes.onBox(
@@ -310,7 +289,7 @@ void tst_EndToEnd::eachDialect()
         app.key(Qt::Key(key));
         const int boxes = question.isEmpty() ? 1 : 2;
         QTRY_COMPARE_WITH_TIMEOUT(app.boxes.boxes().size(), boxes, 20000);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QCOMPARE(app.boxes.boxes().size(), boxes);
         if (!question.isEmpty())
             QCOMPARE(app.boxes.boxes().first().text, question);
@@ -329,7 +308,7 @@ void tst_EndToEnd::eachDialect()
 
     if (!installedMode) {
         QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
     }
     const QStringList installedList = app.listTexts();
     QCOMPARE(installedList, toolLines(app.sandbox, {"list_installed"}));
@@ -362,7 +341,7 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     AppFixture app;
     QVERIFY(makeSandbox(app.sandbox));
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(app.showLibraries());
     QVERIFY(app.list()->count() > 300);
     QCOMPARE(app.commandsEnabled(), allPackagesCommands);
@@ -371,37 +350,37 @@ void tst_EndToEnd::installAndRemoveWithTheKeys()
     QVERIFY2(app.pane()->toPlainText().startsWith("Package tool"),
              qPrintable(app.pane()->toPlainText()));
 
-    QVERIFY(select(app, "jq"));
+    QVERIFY(app.selectPackage("jq"));
     // Each command asks first, with what the stand-in's trial run says it would do.
     app.key(Qt::Key_F2);
     QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
                               QStringList({"Install Package", "Ipkg Completed!"}), 20000);
     QCOMPARE(app.boxes.boxes().first().text, "Install jq?");
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(QFileInfo(app.sandbox.path("/opt/lib/ipkg/info/jq.list")).exists());
 
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(listed(app, "jq"));
     QVERIFY(listed(app, "libonig5"));
     QCOMPARE(app.commandsEnabled(), everyCommand);
 
-    QVERIFY(select(app, "jq"));
+    QVERIFY(app.selectPackage("jq"));
     app.key(Qt::Key_F3);
     QTRY_COMPARE_WITH_TIMEOUT(
         app.boxes.titles(),
         QStringList({"Install Package", "Ipkg Completed!", "Remove Package", "Ipkg Completed!"}),
         20000);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!listed(app, "jq"));
     QVERIFY(listed(app, "libonig5"));
 
     // A remove that the tool would refuse: its trial run says why, and the question says so
     // plainly with Close alone; nothing more runs.
-    QVERIFY(select(app, "libncursesw6"));
+    QVERIFY(app.selectPackage("libncursesw6"));
     app.key(Qt::Key_F3);
     QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles().size(), 5, 20000);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const MessageBoxWatcher::Box refused = app.boxes.boxes().at(4);
     QCOMPARE(refused.title, "Remove Package");
     QCOMPARE(refused.text,
@@ -430,7 +409,7 @@ void tst_EndToEnd::bootstrapInstallsTheTool()
     app.window.reset();
     app.boxes.clear();
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(app.showLibraries());
     QVERIFY(app.list()->count() > 300);
     QVERIFY(app.boxes.boxes().isEmpty());
@@ -448,20 +427,20 @@ void tst_EndToEnd::upgradeKeepsAnEditedConfigurationFile()
     const QByteArray mine = readFile(app.sandbox.path("/opt/etc/nanorc")) + "set mouse\n";
     app.sandbox.writeFile("/opt/etc/nanorc", mine);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
 
     app.key(Qt::Key_F4);
     QTRY_VERIFY_WITH_TIMEOUT(listed(app, "nano"), 20000);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(app.boxes.titles().isEmpty());
-    QVERIFY(select(app, "nano"));
+    QVERIFY(app.selectPackage("nano"));
     app.key(Qt::Key_F5);
     QTRY_COMPARE_WITH_TIMEOUT(app.boxes.titles(),
                               QStringList({"Upgrade Package", "Ipkg Completed!"}), 20000);
     QCOMPARE(app.boxes.boxes().first().text, "Upgrade nano?");
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
 
     QCOMPARE(readFile(app.sandbox.path("/opt/etc/nanorc")), mine);
     QVERIFY(readFile(app.sandbox.path("/opt/bin/nano")).contains("8.0-r0"));

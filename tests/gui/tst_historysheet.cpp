@@ -31,26 +31,6 @@ QByteArray tool(const QByteArray &commands = {})
            "esac\n";
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return app.radiosEnabled() == QList<bool>{true, true, true};
-        },
-        20000);
-}
-
-bool select(AppFixture &app, const QString &name)
-{
-    for (int row = 0; row < app.list()->count(); ++row) {
-        if (app.list()->entryText(row).startsWith(name + " - ")) {
-            app.list()->setCurrentRow(row);
-            return true;
-        }
-    }
-    return false;
-}
-
 QList<HistoryRecord> records()
 {
     return HistoryLog(DevicePaths::historyDir()).read();
@@ -202,13 +182,13 @@ void tst_HistorySheet::recordsWrittenPerOutcome()
     AppFixture app;
     app.sandbox.writeTool(tool(commands));
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // Neither the start's runs nor a change of mode is a command that is recorded.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     if (command != Command::Remove) {
         QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
     }
     QVERIFY(records().isEmpty());
 
@@ -218,18 +198,18 @@ void tst_HistorySheet::recordsWrittenPerOutcome()
     const QString named = command == Command::Remove ? "beta" : "alpha";
     switch (command) {
     case Command::Install:
-        QVERIFY(select(app, named));
+        QVERIFY(app.selectPackage(named));
         app.window->clicktoolbarButton(1);
         break;
     case Command::Remove:
-        QVERIFY(select(app, named));
+        QVERIFY(app.selectPackage(named));
         app.window->clicktoolbarButton(2);
         break;
     case Command::Update:
         app.window->clicktoolbarButton(3);
         break;
     }
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const QList<HistoryRecord> written = records();
     if (action.isEmpty()) {
         QVERIFY(written.isEmpty());
@@ -260,20 +240,20 @@ void tst_HistorySheet::sheetShowsRecordsNewestFirstAcrossARestart()
     AppFixture app;
     app.sandbox.writeTool(tool());
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.boxes.setAnswer("Install");
-    QVERIFY(select(app, "alpha"));
+    QVERIFY(app.selectPackage("alpha"));
     app.window->clicktoolbarButton(1);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.window->clicktoolbarButton(3);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(records().size(), 2);
 
     // After a restart, F7 opens the sheet.
     app.window.reset();
     app.boxes.clear();
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(activate(app));
     const int runs = int(app.sandbox.toolRuns().size());
     Seen seen;
@@ -333,7 +313,7 @@ void tst_HistorySheet::hostileRecordShowsAsText()
                           "Text: done\nOutput:\n \x1b[2Jgone\n Record: not one\n \xff\xfe\n\n"
                           "rm -rf /opt\n");
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(activate(app));
     Seen seen;
     answerHistory(app, seen, 0);
@@ -357,11 +337,11 @@ void tst_HistorySheet::historyThatCannotBeWrittenIsToldOnce()
     // Its folder cannot be made: a file stands in its way.
     app.sandbox.writeFile("/opt/var/log", "not a folder");
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.boxes.setAnswer("Install");
-    QVERIFY(select(app, "alpha"));
+    QVERIFY(app.selectPackage("alpha"));
     app.window->clicktoolbarButton(1);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // The command went on as ever, and the pane said why it is not recorded.
     QCOMPARE(app.boxes.titles(), QStringList({"Install Package", "Ipkg Completed!"}));
     const QString told =
@@ -372,9 +352,9 @@ void tst_HistorySheet::historyThatCannotBeWrittenIsToldOnce()
         "go on without it.";
     QVERIFY2(app.pane()->toPlainText().contains(told), qPrintable(app.pane()->toPlainText()));
     // Once: the next command's pane does not say it again.
-    QVERIFY(select(app, "alpha"));
+    QVERIFY(app.selectPackage("alpha"));
     app.window->clicktoolbarButton(1);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.boxes.titles().size(), 4);
     QVERIFY(!app.pane()->toPlainText().contains("history of commands"));
 }
@@ -406,7 +386,7 @@ void tst_HistorySheet::listsAge()
                              QFileDevice::FileModificationTime));
     file.close();
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     auto *label = app.window->findChild<QuilletToolBar::BottomBarWidget *>()->findChild<QLabel *>(
         QString(), Qt::FindDirectChildrenOnly);
     QVERIFY(label);
@@ -423,7 +403,7 @@ void tst_HistorySheet::listsAge()
 
     // An update makes them new.
     app.window->clicktoolbarButton(3);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QTRY_VERIFY(!label->text().contains("package lists"));
 }
 
@@ -458,11 +438,11 @@ void tst_HistorySheet::oldListsHintInADownloadFailure()
                              QFileDevice::FileModificationTime));
     file.close();
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.boxes.setAnswer("Install");
-    QVERIFY(select(app, "alpha"));
+    QVERIFY(app.selectPackage("alpha"));
     app.window->clicktoolbarButton(1);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.boxes.titles(), QStringList({"Install Package", "Ipkg failed!"}));
     const QString text = app.boxes.boxes().last().text;
     QVERIFY2(text.contains(QString::fromUtf8(error)), qPrintable(text));

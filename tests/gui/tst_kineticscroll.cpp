@@ -16,7 +16,6 @@
 
 namespace {
 
-const QList<bool> allModes{true, true, true};
 const int packageCount = 300;
 const QString sourcesDir = QStringLiteral("/opt/etc/ipkg/");
 
@@ -30,11 +29,6 @@ QByteArray tool()
            "echo 'Successfully terminated.' ;;\n"
            "update) i=0; while [ $i -lt 200 ]; do echo \"Downloading part $i.\"; i=$((i+1)); "
            "done; echo 'Successfully terminated.' ;;\nesac";
-}
-
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor([&] { return app.radiosEnabled() == allModes; });
 }
 
 bool scrollerAtRest(QWidget *viewport)
@@ -54,7 +48,7 @@ bool startWithPackages(AppFixture &app)
 {
     app.sandbox.writeTool(tool());
     app.start();
-    if (!settled(app) || app.list()->count() != packageCount)
+    if (!app.settled() || app.list()->count() != packageCount)
         return false;
     // The list has its full height once the search field has given up the keyboard's room.
     app.list()->setFocus();
@@ -241,7 +235,7 @@ void tst_KineticScroll::penOnTheSources()
     app.sandbox.writeFile(file, manySources());
     QVERIFY(startWithPackages(app));
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.list()->setFocus();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTRY_VERIFY(app.list()->verticalScrollBar()->maximum() > 0);
@@ -272,7 +266,7 @@ void tst_KineticScroll::dragMovesThePane()
     AppFixture app;
     QVERIFY(startWithPackages(app));
     app.window->clicktoolbarButton(3); // Update, as the bar gives it
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QPlainTextEdit *pane = app.pane();
     QScrollBar *bar = pane->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);

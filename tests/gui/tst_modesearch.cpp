@@ -14,7 +14,6 @@
 
 namespace {
 
-const QList<bool> allModes{true, true, true};
 const QList<bool> noModes{false, false, false};
 const QList<bool> noCommands{false, false, false, false, false};
 const QList<bool> allPackagesCommands{true, true, false, true, false};
@@ -51,17 +50,12 @@ QByteArray tool(bool waits)
            "*) echo 'Successfully terminated.' ;;\nesac";
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor([&] { return app.radiosEnabled() == allModes; });
-}
-
 bool start(AppFixture &app, bool waits)
 {
     app.sandbox.writeTool(tool(waits));
     app.sandbox.writeFile(sourcesFile, sources);
     app.start();
-    return settled(app);
+    return app.settled();
 }
 
 void choose(AppFixture &app, const char *mode)
@@ -137,7 +131,7 @@ void tst_ModeSearch::searchKnowsTheMode()
         app.sandbox.release("update");
         QTRY_VERIFY(app.sandbox.toolRuns().endsWith("list"));
         app.sandbox.release("list");
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         // After it: still the sources, read again, narrowed by the text kept.
         QVERIFY(app.radio("radioButton_show_repositories")->isChecked());
         QCOMPARE(app.listTexts(), QStringList{mainSource});
@@ -156,7 +150,7 @@ void tst_ModeSearch::searchKnowsTheMode()
         QTest::keyClicks(app.search(), "test");
         QCOMPARE(app.listTexts(), QStringList{testingSource});
         choose(app, "radioButton_show_all");
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QCOMPARE(app.search()->text(), "test");
         QCOMPARE(app.listTexts(), QStringList{"testing-tools - 0.9 - for tests"});
         QVERIFY(!app.list()->showsSources());
@@ -172,7 +166,7 @@ void tst_ModeSearch::searchKnowsTheMode()
         app.search()->setText("alpha");
         QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
         app.sandbox.release("list");
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
     } else {
         choose(app, "radioButton_show_installed");
@@ -185,7 +179,7 @@ void tst_ModeSearch::searchKnowsTheMode()
         QCOMPARE(app.list()->emptyText(), "Reading the installed packages\u2026");
         QCOMPARE(app.commandsEnabled(), quitOnly);
         app.sandbox.release("list");
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         QCOMPARE(app.listTexts(), QStringList{"alpha - 1.0 - First package"});
     }
 }
@@ -241,7 +235,7 @@ void tst_ModeSearch::sourcesOfferNoPackageCommand()
     QCoreApplication::processEvents();
     QCOMPARE(app.sandbox.toolRuns(), runs);
     QVERIFY(app.list()->showsSources());
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.commandsEnabled(), quitOnly);
 }
 
@@ -285,7 +279,7 @@ void tst_ModeSearch::barIsDeadUnderTheDetailsSheet()
     const QStringList runs = app.sandbox.toolRuns();
     app.key(Qt::Key_F6);
     QTRY_COMPARE(app.boxes.titles(), boxes);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
 
     // Greyed under the sheet, every command and mode; all live again after it.
     QCOMPARE(commandsUnder, noCommands);

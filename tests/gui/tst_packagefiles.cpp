@@ -39,15 +39,6 @@ QByteArray tool()
            install + " ;;\n*) echo 'Successfully terminated.' ;;\nesac\n";
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return app.radiosEnabled() == QList<bool>{true, true, true};
-        },
-        30000);
-}
-
 bool activate(AppFixture &app)
 {
     app.window->activateWindow();
@@ -140,7 +131,7 @@ void tst_PackageFiles::chooserShowsTheFilesFound()
     app.sandbox.writeFile("/media/card/notes.ipk", "not a package\n");
     app.sandbox.writeFile("/media/card/deep/deeper/lost.ipk", hello);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     Chooser chooser;
     answerChooser(app, chooser, QString());
     // The float bar's third entry, as F3 taps it.
@@ -164,7 +155,7 @@ void tst_PackageFiles::chooserSaysWhereItLookedWhenThereAreNone()
     AppFixture app;
     app.sandbox.writeTool(tool());
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     Chooser chooser;
     answerChooser(app, chooser, QString());
     app.key(Qt::Key_F10);
@@ -196,7 +187,7 @@ void tst_PackageFiles::fileInstalledThroughTrialAndQuestion()
     app.sandbox.writeTool(tool(), Sandbox::VersionAnswer::Classic, Sandbox::DryRunAnswer::FromBody);
     app.sandbox.writeFile(file, bytes);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     Chooser chooser;
     answerChooser(app, chooser, "hello 1.0-1");
     QStringList questions;
@@ -210,7 +201,7 @@ void tst_PackageFiles::fileInstalledThroughTrialAndQuestion()
     app.boxes.setAnswer("Install");
     app.key(Qt::Key_F10);
     QTRY_VERIFY(chooser.seen);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
 
     // The path goes to the tool as one argument, in the trial and in the install.
     const QString path = app.sandbox.path(file);
@@ -270,7 +261,7 @@ void tst_PackageFiles::filesRefused()
     app.sandbox.writeFile("/opt/etc/ipkg/arch.conf", "arch all 1\narch armv5te 10\n");
     app.sandbox.writeFile("/media/card/odd.ipk", bytes);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     Chooser chooser;
     answerChooser(app, chooser, row);
     app.key(Qt::Key_F10);
@@ -278,7 +269,7 @@ void tst_PackageFiles::filesRefused()
     QTRY_COMPARE(app.boxes.titles(), QStringList({"Install a package file\u2026", title}));
     QCOMPARE(app.boxes.boxes().last().text, text);
     QCOMPARE(app.boxes.boxes().last().icon, QMessageBox::Critical);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // Nothing ran, and the controls are back.
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
     QCOMPARE(app.commandsEnabled(), (QList<bool>{true, true, false, true, false}));
@@ -298,7 +289,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     AppFixture app;
     QVERIFY(makeSandbox(app.sandbox, dialect));
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!installedNames(app.sandbox).contains("sketchpad"));
 
     // The demo's card holds four files; the one for a router is refused.
@@ -308,7 +299,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     QTRY_VERIFY(refused.seen);
     QCOMPARE(refused.rows.size(), 4);
     QTRY_COMPARE(app.boxes.titles().last(), QStringLiteral("Wrong Architecture"));
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
 
     QVERIFY(activate(app));
     app.boxes.clear();
@@ -316,7 +307,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     answerChooser(app, chooser, "sketchpad 1.2-1");
     app.key(Qt::Key_F10);
     QTRY_VERIFY(chooser.seen);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.boxes.titles(),
              QStringList({"Install a package file\u2026", "Install Package", "Ipkg Completed!"}));
     QVERIFY(installedNames(app.sandbox).contains("sketchpad"));
@@ -325,7 +316,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
 
     // It shows in its section among the installed packages.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(activate(app));
     Chooser sections;
     answerChooser(app, sections, "Quillet (");
@@ -336,7 +327,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
 
     // And the demo feed's games are twelve.
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(activate(app));
     Chooser games;
     answerChooser(app, games, "Games (12)");

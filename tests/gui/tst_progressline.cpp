@@ -60,15 +60,6 @@ RunProgressBar *progressOf(const AppFixture &app)
     return app.window->findChild<RunProgressBar *>(QStringLiteral("runProgress"));
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return app.radiosEnabled() == QList<bool>{true, true, true};
-        },
-        20000);
-}
-
 } // namespace
 Q_DECLARE_METATYPE(Scenario)
 
@@ -183,7 +174,7 @@ void tst_ProgressLine::followsEachStep()
                                                      : Sandbox::VersionAnswer::FromBody,
                           Sandbox::DryRunAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     RunProgressBar *progress = progressOf(app);
     QVERIFY(progress);
     QVERIFY(!progress->isVisible());
@@ -209,7 +200,7 @@ void tst_ProgressLine::followsEachStep()
     QFETCH(QString, outcome);
     QTRY_VERIFY_WITH_TIMEOUT(app.boxes.titles().contains(outcome), 20000);
     QCOMPARE(app.boxes.titles().last(), outcome);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!progress->isVisible());
     if (slot.contains("update"))
         QCOMPARE(app.boxes.boxes().last().text,
@@ -240,7 +231,7 @@ void tst_ProgressLine::timeGoesOnThroughSilence()
     app.sandbox.writeTool(toolOf(scenario), Sandbox::VersionAnswer::Classic,
                           Sandbox::DryRunAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     RunProgressBar *progress = progressOf(app);
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
@@ -258,7 +249,7 @@ void tst_ProgressLine::timeGoesOnThroughSilence()
     QCOMPARE(progress->bar()->accessibleDescription(), step + dot + "1:05");
     app.sandbox.release("1");
     QTRY_VERIFY_WITH_TIMEOUT(app.boxes.titles().contains("Ipkg Completed!"), 20000);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!progress->isVisible());
 }
 
@@ -272,7 +263,7 @@ void tst_ProgressLine::trialIsBusy()
                           "*) echo 'Successfully terminated.' ;;\nesac",
                           Sandbox::VersionAnswer::Classic, Sandbox::DryRunAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     RunProgressBar *progress = progressOf(app);
     app.list()->setCurrentRow(0);
     app.dispatch("pushButton_install_clicked");
@@ -284,7 +275,7 @@ void tst_ProgressLine::trialIsBusy()
                                                 ellipsis + "\nInstalling alpha (1.0) to root...\n");
     app.sandbox.release("1");
     QTRY_VERIFY(app.boxes.titles().contains("Ipkg Completed!"));
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!progress->isVisible());
 }
 
@@ -336,13 +327,13 @@ void tst_ProgressLine::replayedAtItsRecordedTiming()
             " ;;\n*)\n" + files.replayBody(app.sandbox.path("/replay")) + ";;\nesac",
         Sandbox::VersionAnswer::Classic, Sandbox::DryRunAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     if (slot.contains("install"))
         app.list()->setCurrentRow(1);
     else
         app.list()->setCurrentRow(0);
     app.dispatch(slot.constData());
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     if (!outcome.isEmpty())
         QCOMPARE(app.boxes.titles().last(), outcome);
     else

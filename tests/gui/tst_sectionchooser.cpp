@@ -51,15 +51,6 @@ void writeToolWithLists(Sandbox &sandbox, const QByteArray &more = {})
     sandbox.writeTool(tool(more));
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor(
-        [&] {
-            return app.radiosEnabled() == QList<bool>{true, true, true};
-        },
-        20000);
-}
-
 QStringList names(const AppFixture &app)
 {
     QStringList result;
@@ -169,7 +160,7 @@ void tst_SectionChooser::librariesHiddenFromTheListOfAll()
     AppFixture app;
     writeToolWithLists(app.sandbox);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // The installed library stays; the others are left out, and the line says how many.
     QTRY_COMPARE(names(app), QStringList({"alpha", "beta", "gamma", "libbar", "zeta"}));
     QPushButton *libraries = button(app, "pushButton_libraries");
@@ -196,7 +187,7 @@ void tst_SectionChooser::librariesHiddenFromTheListOfAll()
 
     // The installed list hides no library.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(names(app), QStringList({"beta", "libbar"}));
     QVERIFY(!libraries->isVisible());
     QVERIFY(app.boxes.boxes().isEmpty());
@@ -219,7 +210,7 @@ void tst_SectionChooser::sectionChosenEachWay()
     AppFixture app;
     writeToolWithLists(app.sandbox);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const QStringList runsBefore = app.sandbox.toolRuns();
     Chooser chooser;
     answerChooser(app, chooser, "Games (2)");
@@ -286,7 +277,7 @@ void tst_SectionChooser::choiceStaysAcrossReloadsAndModes()
     AppFixture app;
     writeToolWithLists(app.sandbox);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     Chooser chooser;
     answerChooser(app, chooser, "Network (1)");
     app.key(Qt::Key_F8);
@@ -302,20 +293,20 @@ void tst_SectionChooser::choiceStaysAcrossReloadsAndModes()
 
     // Across a change of mode, and a reload after a command.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(names(app), QStringList{"beta"});
     QCOMPARE(button(app, "pushButton_section")->text(), QStringLiteral("Section: Network (1)"));
     app.key(Qt::Key_F4); // Update, and the reload after it
     QTRY_VERIFY(app.sandbox.toolRuns().contains("update"));
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(names(app), QStringList{"beta"});
 
     // The sources have no sections; back in the list of all, the choice is there.
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(!app.window->findChild<QWidget *>("sectionBar")->isVisible());
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(names(app), QStringList{"beta"});
 
     // Every section again.
@@ -333,7 +324,7 @@ void tst_SectionChooser::floatBarKeysAndWayOut()
     AppFixture app;
     writeToolWithLists(app.sandbox);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const QStringList runsBefore = app.sandbox.toolRuns();
 
     // F4 taps the fourth entry: the libraries shown.
@@ -360,7 +351,7 @@ void tst_SectionChooser::floatBarKeysAndWayOut()
 
     // In the sources, the commands of packages are not offered.
     QTest::mouseClick(app.radio("radioButton_show_repositories"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.key(Qt::Key_Menu);
     QTRY_VERIFY(floatBar(app)->isVisible());
     const QList<CustomRadioButton *> entries = floatEntries(app);
@@ -376,7 +367,7 @@ void tst_SectionChooser::heldButtonGivesNoCommand()
     AppFixture app;
     writeToolWithLists(app.sandbox);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const QStringList runsBefore = app.sandbox.toolRuns();
     QuilletToolBar::CustomButton *update = captionButtons(app).at(3);
     QTest::mousePress(update, Qt::LeftButton, {}, QPoint(20, 45));
@@ -399,7 +390,7 @@ void tst_SectionChooser::sectionsFromInfoWhereNoListsAreKept()
     // No lists on the disk: the tool's `info` tells every package's fields.
     app.sandbox.writeTool(tool("info) printf '%s' '" + listIndex + "' ;;\n"));
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(names(app).size(), 7);
     QVERIFY(!app.sandbox.toolRuns().contains("info"));
     Chooser chooser;
@@ -409,7 +400,7 @@ void tst_SectionChooser::sectionsFromInfoWhereNoListsAreKept()
     QCOMPARE(app.sandbox.toolRuns().last(), QStringLiteral("info"));
     QCOMPARE(chooser.rows.first(), QStringLiteral("All sections (7)"));
     QTRY_COMPARE(names(app), QStringList({"alpha", "gamma"}));
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // Read once: the next chooser asks the tool nothing.
     QVERIFY(activate(app));
     const int runs = int(app.sandbox.toolRuns().size());

@@ -38,23 +38,17 @@ QByteArray tool(const QByteArray &listCommands, const QByteArray &otherCommands)
 const QByteArray listsPackages = "printf '%s' " + Sandbox::shellQuote(packages);
 const QByteArray completes = "echo 'Successfully terminated.'";
 
-// Waits until the mode buttons are back, which every finished step gives.
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor([&] { return app.radiosEnabled() == QList<bool>{true, true, true}; });
-}
-
 bool startAndList(AppFixture &app, const QByteArray &otherCommands = completes)
 {
     app.sandbox.writeTool(tool(listsPackages, otherCommands));
     app.start();
-    return QTest::qWaitFor([&] { return app.list()->count() == 2; }) && settled(app);
+    return QTest::qWaitFor([&] { return app.list()->count() == 2; }) && app.settled();
 }
 
 bool showInstalled(AppFixture &app)
 {
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    return settled(app);
+    return app.settled();
 }
 
 // List commands whose runs of the start (the list and the installed list read for its marks)
@@ -78,7 +72,7 @@ QByteArray installedListRuns(const QByteArray &commands)
 bool startThenSwitchToInstalled(AppFixture &app)
 {
     app.start();
-    if (!settled(app))
+    if (!app.settled())
         return false;
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
     return true;
@@ -151,7 +145,7 @@ void tst_ToolbarHookup::contentEndsWhereTheBarBegins()
 
     AppFixture app;
     QVERIFY(startAndList(app, "release 1; " + completes));
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     app.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(app.window.get()));
     if (running) {
@@ -214,7 +208,7 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
         return boxesShown(app, 1);
     }) << quitOnly << false;
     QTest::addRow("first list done, all packages")
-        << Scenario([](AppFixture &app) { return startAndList(app) && settled(app); })
+        << Scenario([](AppFixture &app) { return startAndList(app) && app.settled(); })
         << allPackagesCommands << true;
     QTest::addRow("list done, installed packages")
         << Scenario([](AppFixture &app) { return startAndList(app) && showInstalled(app); })
@@ -289,14 +283,14 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
                startAndList(app);
                showInstalled(app);
                app.window->clicktoolbarButton(4);
-               return boxesShown(app, 2) && settled(app);
+               return boxesShown(app, 2) && app.settled();
            })
         << everyCommand << true;
     QTest::addRow("operation succeeded: Quit only during the reload")
         << Scenario([](AppFixture &app) {
                app.sandbox.writeTool(tool(laterListsWait(app), completes));
                app.start();
-               if (!settled(app))
+               if (!app.settled())
                    return false;
                app.list()->setCurrentRow(0);
                app.window->clicktoolbarButton(1);
@@ -306,20 +300,20 @@ void tst_ToolbarHookup::commandsOfferedAtEachStep_data()
     QTest::addRow("update ended without completion line: reload") << Scenario([](AppFixture &app) {
         startAndList(app, "echo offline");
         app.window->clicktoolbarButton(3);
-        return boxesShown(app, 1) && settled(app);
+        return boxesShown(app, 1) && app.settled();
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed: modes and commands back") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(1);
-        return boxesShown(app, 3) && settled(app);
+        return boxesShown(app, 3) && app.settled();
     }) << allPackagesCommands << true;
     QTest::addRow("operation crashed, installed packages") << Scenario([](AppFixture &app) {
         startAndList(app, "kill -SEGV $$");
         showInstalled(app);
         app.list()->setCurrentRow(0);
         app.window->clicktoolbarButton(2);
-        return boxesShown(app, 3) && settled(app);
+        return boxesShown(app, 3) && app.settled();
     }) << everyCommand << true;
     QTest::addRow("operation failed to start: modes and commands back")
         << Scenario([](AppFixture &app) {
@@ -468,7 +462,7 @@ void tst_ToolbarHookup::functionKeysGiveCommands()
                                      ? QStringList({"-noaction\t" + run, run})
                                      : QStringList{run};
         QTRY_COMPARE(app.sandbox.toolRuns().mid(before.size(), runs.size()), runs);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
     }
 }
 
@@ -567,9 +561,9 @@ void tst_ToolbarHookup::barReadsEvenlyInEachMode()
                           "100); do echo \"pkg$i - 1.$i - package\"; done; "
                           "echo 'Successfully terminated.' ;;\nesac");
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QTest::mouseClick(app.radio(mode.constData()), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     auto *bar = app.window->findChild<QuilletToolBar::BottomBarWidget *>();
     QList<QuilletToolBar::CustomButton *> buttons =
         bar->findChildren<QuilletToolBar::CustomButton *>();

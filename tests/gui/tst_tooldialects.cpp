@@ -180,11 +180,6 @@ QString dryRun(const QString &folder)
     return folder == classic ? "-noaction --force-defaults " : "--noaction ";
 }
 
-bool settled(AppFixture &app)
-{
-    return QTest::qWaitFor([&] { return app.radiosEnabled() == QList<bool>{true, true, true}; });
-}
-
 bool selectEntry(AppFixture &app, const QString &name)
 {
     for (int row = 0; row < app.list()->count(); ++row) {
@@ -390,7 +385,7 @@ void tst_ToolDialects::eachToolThroughTheWindow()
     const Dialect dialect = dialectOf(folder);
     const QStringList allPackages = entriesOf(CaptureFiles(folder, dialect.list, QString()));
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // The tool is named in the pane above its first list.
     QCOMPARE(app.pane()->toPlainText(), dialect.toolLine + "\n");
     QCOMPARE(app.listTexts(), allPackages);
@@ -408,7 +403,7 @@ void tst_ToolDialects::eachToolThroughTheWindow()
         if (reload)
             runs << reloadRuns(folder, changed, updated);
         QTRY_COMPARE(app.sandbox.toolRuns(), runs);
-        QVERIFY(settled(app));
+        QVERIFY(app.settled());
         const QString root = app.sandbox.root();
         QCOMPARE(app.boxes.boxes().size(), int(!question.isEmpty()) + int(!title.isEmpty()));
         if (!question.isEmpty())
@@ -428,7 +423,7 @@ void tst_ToolDialects::eachToolThroughTheWindow()
 
     // The installed list shows what the tool has now.
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     // The installed packages were read after the reload, unless a command changed them
     // without one: then opkg's upgradable ones are read again too.
     runs << "list_installed";
@@ -570,7 +565,7 @@ void tst_ToolDialects::questionBeforeEachCommand()
     AppFixture app;
     writeReplayingTool(app.sandbox, folder, commands, {});
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     const QStringList listed = app.listTexts();
     const QList<bool> commandsBefore = app.commandsEnabled();
     if (!select.isEmpty())
@@ -590,7 +585,7 @@ void tst_ToolDialects::questionBeforeEachCommand()
     if (reload)
         expected << reloadRuns(folder, changed, updated);
     QTRY_COMPARE(app.sandbox.toolRuns(), expected);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.sandbox.toolRuns(), expected);
 
     QTRY_VERIFY(!app.boxes.boxes().isEmpty());
@@ -624,7 +619,7 @@ void tst_ToolDialects::probeThatHangsIsStopped()
                           "list) printf 'a - 1 - x\\nSuccessfully terminated.\\n' ;; esac",
                           Sandbox::VersionAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     ToolProbe::setProbeTimeLimitForTesting(0);
     QCOMPARE(app.listTexts(), QStringList{"a - 1 - x"});
     QCOMPARE(app.sandbox.toolRuns(), AppFixture::startRuns());
@@ -717,7 +712,7 @@ void tst_ToolDialects::marksOfEachTool()
     AppFixture app;
     writeReplayingTool(app.sandbox, folder, {}, {}, list, installed);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(describedRows(app), allMarks);
     QCOMPARE(upgradesLabel(app), allLabel);
     // The marks are no part of the entries' text.
@@ -727,7 +722,7 @@ void tst_ToolDialects::marksOfEachTool()
     // The installed packages carry their marks too; nothing more is read for them.
     const QStringList runs = app.sandbox.toolRuns();
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.sandbox.toolRuns(), runs + QStringList{"list_installed"});
     QCOMPARE(describedRows(app), installedMarks);
     QTRY_COMPARE(upgradesLabel(app), installedLabel);
@@ -764,7 +759,7 @@ void tst_ToolDialects::detailsOfEachTool()
     AppFixture app;
     writeReplayingTool(app.sandbox, folder, {}, {});
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(selectEntry(app, dialect.detailsOf));
     const QStringList runs = app.sandbox.toolRuns();
 
@@ -811,7 +806,7 @@ void tst_ToolDialects::detailsOfEachTool()
     for (const QSize &size : std::as_const(buttonSizes))
         QVERIFY(size.width() >= 111 && size.height() >= 38);
     QCOMPARE(app.boxes.titles(), QStringList{dialect.detailsOf});
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.sandbox.toolRuns(),
              runs + QStringList({"info\t" + dialect.detailsOf, "status\t" + dialect.detailsOf}));
     QCOMPARE(app.commandsEnabled(), QList<bool>({true, true, false, true, false}));
@@ -871,7 +866,7 @@ void tst_ToolDialects::detailsReadLikeAPage()
     app.sandbox.writeFile(lists + "main", "Package: " + name.toUtf8() + "\nVersion: " + version +
                                               "\nInstalled-Size: 3400\nSize: 1\n\n");
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QVERIFY(selectEntry(app, name));
 
     QMap<QString, QString> seen;
@@ -943,7 +938,7 @@ void tst_ToolDialects::quitEndsTheUpgradableListBeforeAnUpgradeAtOnce()
                           "  touch \"$ROOT/asked\"; echo 'hello - 1.0-1 - 1.1-1' ;;\nesac",
                           Sandbox::VersionAnswer::FromBody, Sandbox::DryRunAnswer::FromBody);
     app.start();
-    QVERIFY(settled(app));
+    QVERIFY(app.settled());
     QCOMPARE(app.pane()->toPlainText().section('\n', 0, 0), dialectOf(openwrt).toolLine);
     app.window->clicktoolbarButton(4); // Upgrade, as the bar gives it
     QTRY_COMPARE(app.sandbox.toolRuns(), startRuns(openwrt) << "list-upgradable");

@@ -95,3 +95,23 @@ void AppFixture::key(Qt::Key key)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
 }
+
+bool AppFixture::settled() const
+{
+    return QTest::qWaitFor(
+        [this] {
+            return radiosEnabled() == QList<bool>{true, true, true};
+        },
+        30000);
+}
+
+bool AppFixture::selectPackage(const QString &name) const
+{
+    for (int row = 0; row < list()->count(); ++row) {
+        if (list()->entryText(row).startsWith(name + QStringLiteral(" - "))) {
+            list()->setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}

@@ -66,6 +66,11 @@ public:
     void key(Qt::Key key);
     // Enabled states of the three mode buttons, all, installed, sources.
     QList<bool> radiosEnabled() const;
+    // Waits until the three mode buttons are on: the runs of a start, a command or a change of
+    // mode are over. False when they never came back.
+    bool settled() const;
+    // Selects the entry of the named package; false when the list has none.
+    bool selectPackage(const QString &name) const;
     // Lets a tool made with Sandbox::chunkedOutput() go on piece by piece, each piece only
     // after the window has shown the one before it (read as UTF-8, as the window reads the
     // bytes). False when a piece never showed.
