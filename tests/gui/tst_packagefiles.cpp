@@ -6,6 +6,7 @@
 
 #include "appfixture.h"
 #include "capture.h"
+#include "chooseranswer.h"
 #include "choosersheet.h"
 #include "devicepaths.h"
 #include "historylog.h"
@@ -43,48 +44,6 @@ bool activate(AppFixture &app)
 {
     app.window->activateWindow();
     return QTest::qWaitForWindowActive(app.window.get());
-}
-
-struct Chooser
-{
-    bool seen = false;
-    QString title;
-    QStringList rows;
-    QString empty;
-    int rowHeight = 0;
-};
-
-// Taps the row that begins with START in the next chooser (none: Close).
-void answerChooser(AppFixture &app, Chooser &seen, const QString &start)
-{
-    app.boxes.onDialog([&seen, start](QDialog *dialog) {
-        auto *sheet = qobject_cast<ChooserSheet *>(dialog);
-        if (!sheet) {
-            dialog->reject();
-            return;
-        }
-        seen.seen = true;
-        seen.title = sheet->windowTitle();
-        QListWidget *list = sheet->list();
-        int wanted = -1;
-        for (int row = 0; row < list->count(); ++row) {
-            seen.rows << list->item(row)->text();
-            if (wanted < 0 && !start.isEmpty() && seen.rows.last().startsWith(start))
-                wanted = row;
-        }
-        if (sheet->emptyLabel()->isVisible())
-            seen.empty = sheet->emptyLabel()->text();
-        if (list->count() > 0)
-            seen.rowHeight = list->visualItemRect(list->item(0)).height();
-        if (wanted < 0) {
-            QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-            return;
-        }
-        list->scrollToItem(list->item(wanted));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(wanted)).center());
-        // The next dialogs are the boxes, answered as usual.
-    });
 }
 
 bool makeSandbox(const Sandbox &sandbox, const QString &dialect)
@@ -132,7 +91,7 @@ void tst_PackageFiles::chooserShowsTheFilesFound()
     app.sandbox.writeFile("/media/card/deep/deeper/lost.ipk", hello);
     app.start();
     QVERIFY(app.settled());
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, QString());
     // The float bar's third entry, as F3 taps it.
     app.key(Qt::Key_Menu);
@@ -156,7 +115,7 @@ void tst_PackageFiles::chooserSaysWhereItLookedWhenThereAreNone()
     app.sandbox.writeTool(tool());
     app.start();
     QVERIFY(app.settled());
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, QString());
     app.key(Qt::Key_F10);
     QTRY_VERIFY(chooser.seen);
@@ -188,7 +147,7 @@ void tst_PackageFiles::fileInstalledThroughTrialAndQuestion()
     app.sandbox.writeFile(file, bytes);
     app.start();
     QVERIFY(app.settled());
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, "hello 1.0-1");
     QStringList questions;
     QStringList rooms;
@@ -262,7 +221,7 @@ void tst_PackageFiles::filesRefused()
     app.sandbox.writeFile("/media/card/odd.ipk", bytes);
     app.start();
     QVERIFY(app.settled());
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, row);
     app.key(Qt::Key_F10);
     QTRY_VERIFY(chooser.seen);
@@ -293,7 +252,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     QVERIFY(!installedNames(app.sandbox).contains("sketchpad"));
 
     // The demo's card holds four files; the one for a router is refused.
-    Chooser refused;
+    ChooserSeen refused;
     answerChooser(app, refused, "routerstats");
     app.key(Qt::Key_F10);
     QTRY_VERIFY(refused.seen);
@@ -303,7 +262,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
 
     QVERIFY(activate(app));
     app.boxes.clear();
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, "sketchpad 1.2-1");
     app.key(Qt::Key_F10);
     QTRY_VERIFY(chooser.seen);
@@ -318,7 +277,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     QTest::mouseClick(app.radio("radioButton_show_installed"), Qt::LeftButton);
     QVERIFY(app.settled());
     QVERIFY(activate(app));
-    Chooser sections;
+    ChooserSeen sections;
     answerChooser(app, sections, "Quillet (");
     app.key(Qt::Key_F8);
     QTRY_VERIFY(sections.seen);
@@ -329,7 +288,7 @@ void tst_PackageFiles::standInInstallsTheCardsPackage()
     QTest::mouseClick(app.radio("radioButton_show_all"), Qt::LeftButton);
     QVERIFY(app.settled());
     QVERIFY(activate(app));
-    Chooser games;
+    ChooserSeen games;
     answerChooser(app, games, "Games (12)");
     app.key(Qt::Key_F8);
     QTRY_VERIFY(games.seen);

@@ -5,6 +5,7 @@
 
 #include "appfixture.h"
 #include "bottombarwidget.h"
+#include "chooseranswer.h"
 #include "choosersheet.h"
 #include "custombutton.h"
 #include "customradiobutton.h"
@@ -84,44 +85,6 @@ QList<CustomRadioButton *> floatEntries(const AppFixture &app)
 QPushButton *button(const AppFixture &app, const char *name)
 {
     return app.widget<QPushButton>(name);
-}
-
-// What the open chooser offered, and the row tapped in it.
-struct Chooser
-{
-    QString title;
-    QStringList rows;
-    int current = -1;
-    int rowHeight = 0;
-    bool seen = false;
-};
-
-// Answers the next chooser by tapping the row with TEXT (none: Close).
-void answerChooser(AppFixture &app, Chooser &seen, const QString &text)
-{
-    app.boxes.onDialog([&seen, text](QDialog *dialog) {
-        auto *sheet = qobject_cast<ChooserSheet *>(dialog);
-        if (!sheet) {
-            dialog->reject();
-            return;
-        }
-        seen.seen = true;
-        seen.title = sheet->windowTitle();
-        QListWidget *list = sheet->list();
-        seen.current = list->currentRow();
-        for (int row = 0; row < list->count(); ++row)
-            seen.rows << list->item(row)->text();
-        if (list->count() > 0)
-            seen.rowHeight = list->visualItemRect(list->item(0)).height();
-        const int wanted = int(seen.rows.indexOf(text));
-        if (wanted < 0) {
-            QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
-            return;
-        }
-        list->scrollToItem(list->item(wanted));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(wanted)).center());
-    });
 }
 
 // After a sheet, the window takes the keys again; the offscreen platform leaves that to the
@@ -212,7 +175,7 @@ void tst_SectionChooser::sectionChosenEachWay()
     app.start();
     QVERIFY(app.settled());
     const QStringList runsBefore = app.sandbox.toolRuns();
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, "Games (2)");
 
     switch (opener) {
@@ -278,7 +241,7 @@ void tst_SectionChooser::choiceStaysAcrossReloadsAndModes()
     writeToolWithLists(app.sandbox);
     app.start();
     QVERIFY(app.settled());
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, "Network (1)");
     app.key(Qt::Key_F8);
     QTRY_COMPARE(names(app), QStringList{"beta"});
@@ -311,7 +274,7 @@ void tst_SectionChooser::choiceStaysAcrossReloadsAndModes()
 
     // Every section again.
     QVERIFY(activate(app));
-    Chooser again;
+    ChooserSeen again;
     answerChooser(app, again, "All sections (7)");
     app.key(Qt::Key_F8);
     QTRY_VERIFY(again.seen);
@@ -393,7 +356,7 @@ void tst_SectionChooser::sectionsFromInfoWhereNoListsAreKept()
     QVERIFY(app.settled());
     QCOMPARE(names(app).size(), 7);
     QVERIFY(!app.sandbox.toolRuns().contains("info"));
-    Chooser chooser;
+    ChooserSeen chooser;
     answerChooser(app, chooser, "Games (2)");
     app.key(Qt::Key_F8);
     QTRY_VERIFY(chooser.seen);
@@ -404,7 +367,7 @@ void tst_SectionChooser::sectionsFromInfoWhereNoListsAreKept()
     // Read once: the next chooser asks the tool nothing.
     QVERIFY(activate(app));
     const int runs = int(app.sandbox.toolRuns().size());
-    Chooser again;
+    ChooserSeen again;
     answerChooser(app, again, QString());
     app.key(Qt::Key_F8);
     QTRY_VERIFY(again.seen);
